@@ -1,0 +1,78 @@
+#pragma once
+// The one screen, keyboard and clock of the program: an in-memory model of 80 x 25
+// cells with a cursor, a colour pair and a text viewport, painted by a Terminal when
+// the program is about to wait (and at least every 20 ms while it is busy).
+
+#include <chrono>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/Clock.h"
+#include "platform/Screen.h"
+#include "platform/Terminal.h"
+
+namespace vostra {
+
+class Console {
+ public:
+  Console();
+
+  // Backend and clock; both must outlive their use. Null pointers restore the defaults.
+  void attach(Terminal* terminal, Clock* clock);
+  Clock& clock() { return *clock_; }
+
+  void setViewport(int top, int bottom);
+  void resetViewport();
+  void clearViewport();
+  void clearScreen();
+  void moveCursor(std::optional<int> row, std::optional<int> column);
+  void setCursorVisible(bool visible, std::optional<int> startLine = {},
+                        std::optional<int> stopLine = {});
+  void setColors(int foreground, int background);
+  void write(std::string_view text);
+  void writeLine(std::string_view text = {});
+  int cursorRow() const;
+  int cursorColumn() const;
+  KeyText readKeyNoWait();
+  char waitKey();
+  float secondsSinceMidnight();
+  std::string timeOfDay();
+
+  // Paints the model if it changed, then sleeps until a key (when `keyboard`), one
+  // of `descriptors`, a termination signal or the timeout. Polling loops call it
+  // when a pass found nothing, so that an idle program uses no CPU.
+  void idle(std::chrono::milliseconds timeout = std::chrono::milliseconds(100),
+            std::span<const int> descriptors = {}, bool keyboard = true);
+  void present();
+  const Screen& screen() const { return screen_; }
+  int viewportTop() const { return top_; }
+  int viewportBottom() const { return bottom_; }
+  std::uint8_t attribute() const { return attr_; }
+
+ private:
+  void lineEnd();
+  void scrollViewport();
+  void putGlyph(std::uint8_t ch);
+  void control(std::uint8_t ch);
+  void blankRow(int row);
+  bool inViewport(int row) const { return row >= top_ && row <= bottom_; }
+  void changed();
+
+  Terminal* terminal_;
+  Clock* clock_;
+  Screen screen_;
+  int row_ = 1;
+  int column_ = 1;  // 81 while a wrap is pending
+  int top_ = 1;
+  int bottom_ = 24;
+  std::uint8_t attr_ = 0x07;
+  bool dirty_ = true;
+  double lastPresent_ = 0.0;
+};
+
+// The process's console.
+Console& console();
+
+}  // namespace vostra

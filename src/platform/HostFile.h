@@ -1,0 +1,43 @@
+#pragma once
+// Channel 2: one file of the current directory at a time, with DOS names.
+// Names are upper-cased, found whatever their case on disk, created upper case.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/FileDescriptor.h"
+
+namespace vostra {
+
+enum class FileMode { reading, appending, rawReading };
+
+class HostFile {
+ public:
+  HostFile() = default;
+  ~HostFile();
+  HostFile(HostFile&&) noexcept;
+  HostFile& operator=(HostFile&&) noexcept;
+
+  // Conditions: 52, 53, 55, 64, 67, 70, 71, 72, 75, 76.
+  void openFile(std::string_view name, FileMode mode);
+  bool isOpen() const { return static_cast<bool>(fd_); }
+  std::uint32_t fileLength();
+  std::string readBytes(int count);      // raw reading
+  void write(std::string_view bytes);    // appending
+  void writeLine(std::string_view text); // appending, then CR LF
+  void closeChannel();                   // flushes, then closes
+
+ private:
+  void flush();
+
+  FileDescriptor fd_;
+  FileMode mode_ = FileMode::reading;
+  std::string buffer_;  // appended bytes not yet written, at most 512
+};
+
+// Writes the names matching `pattern` ("*.LBL") on the console at the cursor.
+// Conditions: 53 (nothing matches, after the first line), 64, 68, 71, 72.
+void listDirectory(std::string_view pattern);
+
+}  // namespace vostra

@@ -1,0 +1,41 @@
+#include "ui/Layout.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "platform/Console.h"
+#include "platform/ErrorCondition.h"
+
+namespace vostra {
+
+std::string repeated(int count, char ch) {
+  if (count < 0) throw ErrorCondition(5);
+  return std::string(static_cast<std::size_t>(count), ch);
+}
+
+std::string centerText(std::string_view text) {
+  auto difference = static_cast<std::int16_t>(80 - static_cast<int>(text.size()));
+  // nearbyint rounds halves to the even neighbour in the default rounding mode.
+  int spaces = static_cast<int>(std::nearbyint(difference / 2.0));
+  return repeated(spaces, ' ') + std::string(text);
+}
+
+void showCentered(std::string_view text, bool lineEnd) {
+  std::string centred = centerText(text);
+  if (lineEnd)
+    console().writeLine(centred);
+  else
+    console().write(centred);
+}
+
+void flushKeyboard() {
+  while (!console().readKeyNoWait().empty()) {
+  }
+}
+
+void drawFrameLine() { console().write(std::string(80, '\xC4')); }
+
+void normalColors() { console().setColors(7, 0); }
+void inverseColors() { console().setColors(0, 7); }
+
+}  // namespace vostra

@@ -1,0 +1,27 @@
+#pragma once
+// Centred messages, full-width rules and the keyboard flush shared by every screen.
+
+#include <string>
+#include <string_view>
+
+namespace vostra {
+
+inline constexpr char kStx = 2, kBs = 8, kLf = 10, kCr = 13, kXon = 17, kXoff = 19, kEsc = 27;
+
+// Spaces that centre `text` on an 80-column row, then the text; halves round to even.
+// A text of 82 characters or more raises condition 5.
+std::string centerText(std::string_view text);
+// Writes centerText(text) at the cursor, with a line end when asked.
+void showCentered(std::string_view text, bool lineEnd);
+// Discards every key typed ahead.
+void flushKeyboard();
+// 80 characters 196 at the cursor, without a line end.
+void drawFrameLine();
+// `count` copies of `ch`; a negative count raises condition 5.
+std::string repeated(int count, char ch);
+
+// The two colour pairs of every screen.
+void normalColors();
+void inverseColors();
+
+}  // namespace vostra
