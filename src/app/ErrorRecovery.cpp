@@ -1,0 +1,85 @@
+#include "app/ErrorRecovery.h"
+
+#include "app/ProgramState.h"
+#include "platform/Console.h"
+#include "platform/Signals.h"
+#include "ui/Layout.h"
+
+namespace vostra {
+namespace {
+
+constexpr double kPauseSeconds = 2.0;
+
+void showConditionMessage(int number) {
+  Console& con = console();
+  switch (number) {
+    case 69:
+      showCentered("\xC9" + std::string(36, '\xCD') + "\xBB", true);
+      showCentered("\xBA COMMUNICATION BUFFER OVERFLOW ERROR\xBA", true);
+      showCentered("\xC8" + std::string(36, '\xCD') + "\xBC", true);
+      break;
+    case 25: con.writeLine("DEVICE FAULT;"); break;
+    case 57: con.write("CHECK SCALE, DEVICE I/O OR BAUD RATE ERROR"); break;
+    case 68: con.write("CAN'T OPEN COM PORT"); break;
+    case 24: con.write("DEVICE TIMEOUT"); break;
+    default: break;
+  }
+}
+
+// Sleeps out the pause on the monotonic clock; keys typed meanwhile stay queued.
+void pause(double seconds) {
+  Clock& clock = console().clock();
+  double start = clock.monotonicSeconds();
+  for (double left = seconds; left > 0; left = start + seconds - clock.monotonicSeconds())
+    console().idle(std::chrono::milliseconds(static_cast<long>(left * 1000.0) + 1), {}, false);
+}
+
+}  // namespace
+
+void installProgramTrap() { state().activeTrap = ActiveTrap::program; }
+void installTrap(ActiveTrap trap) { state().activeTrap = trap; }
+ActiveTrap activeTrap() { return state().activeTrap; }
+
+void handleProgramError(const ErrorCondition& condition) {
+  installTrap(ActiveTrap::handling);
+  try {
+    state().printer.closeChannel();
+    Console& con = console();
+    con.resetViewport();
+    normalColors();
+    con.clearScreen();
+    con.moveCursor(13, 1);
+    showConditionMessage(condition.number());
+    con.resetViewport();
+    pause(kPauseSeconds);
+    restartProgram();
+  } catch (const ErrorCondition& second) {
+    fatalCondition(second);
+  }
+}
+
+void restartProgram() {
+  closeAllChannels();
+  state() = ProgramState{};
+}
+
+void fatalCondition(const ErrorCondition& condition) {
+  closeAllChannels();
+  Console& con = console();
+  try {
+    con.resetViewport();
+    normalColors();
+    con.clearScreen();
+    con.writeLine(std::string(condition.what()) + " (condition " +
+                  std::to_string(condition.number()) + ")");
+    con.writeLine("in " + condition.place());
+    con.writeLine("Hit any key to return to system");
+    con.setCursorVisible(true);
+    con.waitKey();
+  } catch (const ErrorCondition&) {
+    // The console itself failed: there is nothing left to show.
+  }
+  throw ProgramExit{1};
+}
+
+}  // namespace vostra

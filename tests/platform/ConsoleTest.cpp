@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "platform/ErrorCondition.h"
+#include "support/ConsoleFixture.h"
+
+namespace vostra {
+namespace {
+
+using testing::ConsoleTest;
+
+int conditionOf(auto&& action) {
+  try {
+    action();
+  } catch (const ErrorCondition& condition) {
+    return condition.number();
+  }
+  return 0;
+}
+
+class ConsoleRules : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    console().resetViewport();
+    console().setColors(7, 0);
+    console().clearScreen();
+  }
+};
+
+TEST_F(ConsoleRules, EightyCharactersOnTheBottomRowLeaveAPendingWrapWithoutScrolling) {
+  Console& con = console();
+  con.setViewport(5, 10);
+  con.moveCursor(10, 1);
+  con.moveCursor(9, 1);
+  con.write("above");
+  con.moveCursor(10, 1);
+  con.write(std::string(80, 'x'));
+  EXPECT_EQ(rowText(9, 1, 5), "above");
+  EXPECT_EQ(con.cursorRow(), 10);
+  EXPECT_EQ(con.cursorColumn(), 1);
+  con.present();
+  EXPECT_EQ(con.screen().cursorColumn, 80) << "the visible cursor stays in column 80";
+  con.write("y");
+  EXPECT_EQ(rowText(8, 1, 5), "above");
+  EXPECT_EQ(rowText(9), std::string(80, 'x'));
+  EXPECT_EQ(rowText(10, 1, 2), "y ");
+  EXPECT_EQ(con.cursorColumn(), 2);
+}
+
+TEST_F(ConsoleRules, WriteLineOfEightyCharactersMovesToTheNextRowOnce) {
+  console().moveCursor(3, 1);
+  console().writeLine(std::string(80, 'a'));
+  EXPECT_EQ(console().cursorRow(), 4);
+  EXPECT_EQ(console().cursorColumn(), 1);
+}
+
+TEST_F(ConsoleRules, FitRuleMovesATextThatWouldBeCutToANewRow) {
+  struct Case {
+    int column;
+    std::string text;
+    int row;          // where the text starts
+    int startColumn;
+  };
+  const Case cases[] = {{75, "0123456789", 6, 1}, {75, "012345", 5, 75}, {1, std::string(90, 'z'), 5, 1}};
+  for (const auto& c : cases) {
+    SetUp();
+    console().moveCursor(5, c.column);
+    console().write(c.text);
+    EXPECT_EQ(console().screen().at(c.row, c.startColumn).ch, c.text[0]) << c.text;
+  }
+  // Six characters at column 75 fill the row exactly: pending wrap.
+  SetUp();
+  console().moveCursor(5, 75);
+  console().write("012345");
+  EXPECT_EQ(console().cursorRow(), 6);
+  EXPECT_EQ(console().cursorColumn(), 1);
+}
+
+TEST_F(ConsoleRules, FitRuleAtTheBottomRowScrollsFirst) {
+  console().setViewport(12, 24);
+  console().moveCursor(24, 75);
+  console().write("0123456789");
+  EXPECT_EQ(rowText(24, 1, 10), "0123456789");
+  EXPECT_EQ(console().screen().at(23, 75).ch, ' ');
+}
+
+TEST_F(ConsoleRules, LineEndOnRowTwentyFiveOutsideTheViewportScrollsTheViewportOnly) {
+  Console& con = console();
+  con.resetViewport();
+  con.moveCursor(25, 1);
+  con.write("status");
+  con.moveCursor(9, 1);
+  con.write("nine");
+  con.moveCursor(10, 1);
+  con.write("ten");
+  con.setViewport(9, 21);
+  con.moveCursor(25, 7);
+  con.writeLine("");
+  EXPECT_EQ(con.cursorRow(), 21);
+  EXPECT_EQ(rowText(9, 1, 3), "ten");
+  EXPECT_EQ(rowText(25, 1, 6), "status");
+}
+
+TEST_F(ConsoleRules, TextInTheLastCellOfRowTwentyFiveChangesNothingElse) {
+  Console& con = console();
+  con.setViewport(2, 24);
+  con.moveCursor(24, 1);
+  con.write("bottom");
+  con.moveCursor(25, 80);
+  con.write("!");
+  EXPECT_EQ(rowText(24, 1, 6), "bottom");
+  EXPECT_EQ(con.screen().at(25, 80).ch, '!');
+}
+
+TEST_F(ConsoleRules, ControlCharacters) {
+  Console& con = console();
+  con.setViewport(3, 10);
+  con.write("\nA");
+  EXPECT_EQ(con.screen().at(4, 1).ch, 'A') << "10 at column 1 gives an empty row first";
+  con.write("\tB");
+  EXPECT_EQ(con.screen().at(4, 9).ch, 'B') << "tab to column 9";
+  con.moveCursor(4, 9);
+  con.write("\tC");
+  EXPECT_EQ(con.screen().at(4, 17).ch, 'C') << "a tab at column 9 writes at least one space";
+  con.write("\x08\x1b\x01");
+  EXPECT_EQ(rowText(4, 18, 20), "\x08\x1b\x01") << "other control codes are glyphs";
+  con.write("\x0b");
+  EXPECT_EQ(con.cursorRow(), 3);
+  EXPECT_EQ(con.cursorColumn(), 1);
+  con.write("\x1e\x1f\x1f\x1c\x1c\x1d");
+  EXPECT_EQ(con.cursorRow(), 5);
+  EXPECT_EQ(con.cursorColumn(), 2);
+  con.moveCursor(5, 80);
+  con.write("\x1c");
+  EXPECT_EQ(con.cursorRow(), 6);
+  EXPECT_EQ(con.cursorColumn(), 1);
+  con.write("\x1d");
+  EXPECT_EQ(con.cursorRow(), 5);
+  EXPECT_EQ(con.cursorColumn(), 80);
+  con.write("\a");
+  EXPECT_EQ(terminal.beeps(), 1);
+  EXPECT_EQ(con.cursorColumn(), 80);
+  con.write("\x0c");
+  EXPECT_EQ(rowText(4, 1, 1), " ");
+  EXPECT_EQ(con.cursorRow(), 3);
+}
+
+TEST_F(ConsoleRules, ClearsUseTheCurrentColoursAndKeepOtherRows) {
+  Console& con = console();
+  con.moveCursor(1, 1);
+  con.write("title");
+  con.setViewport(2, 24);
+  con.setColors(0, 7);
+  con.clearViewport();
+  EXPECT_EQ(rowText(1, 1, 5), "title");
+  EXPECT_EQ(attrAt(2, 1), 0x70);
+  EXPECT_EQ(attrAt(24, 80), 0x70);
+  EXPECT_EQ(attrAt(25, 1), 0x07);
+  con.setColors(7, 0);
+  con.resetViewport();
+  con.setViewport(1, 24);
+  con.clearScreen();
+  EXPECT_EQ(rowText(1, 1, 5), "     ");
+  EXPECT_EQ(attrAt(25, 1), 0x07);
+  EXPECT_EQ(con.cursorRow(), 1);
+  EXPECT_EQ(con.cursorColumn(), 1);
+}
+
+TEST_F(ConsoleRules, OutOfRangeArgumentsRaiseFiveAndChangeNothing) {
+  Console& con = console();
+  con.setViewport(12, 24);
+  con.moveCursor(14, 3);
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+  };
+  const Case cases[] = {
+      {"row above the viewport", [&] { con.moveCursor(1, 1); }},
+      {"row 0", [&] { con.moveCursor(0, 1); }},
+      {"column 0", [&] { con.moveCursor(14, 0); }},
+      {"column 81", [&] { con.moveCursor(14, 81); }},
+      {"viewport from 0", [&] { con.setViewport(0, 10); }},
+      {"viewport upside down", [&] { con.setViewport(20, 10); }},
+      {"viewport past 25", [&] { con.setViewport(1, 26); }},
+      {"foreground 32", [&] { con.setColors(32, 0); }},
+      {"background 16", [&] { con.setColors(7, 16); }},
+      {"cursor line 32", [&] { con.setCursorVisible(true, 32); }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(conditionOf(c.action), 5) << c.what;
+    EXPECT_EQ(con.viewportTop(), 12) << c.what;
+    EXPECT_EQ(con.viewportBottom(), 24) << c.what;
+    EXPECT_EQ(con.cursorRow(), 14) << c.what;
+    EXPECT_EQ(con.cursorColumn(), 3) << c.what;
+    EXPECT_EQ(con.attribute(), 0x07) << c.what;
+  }
+  EXPECT_EQ(conditionOf([&] { con.moveCursor(25, 2); }), 0) << "row 25 is always addressable";
+  EXPECT_EQ(conditionOf([&] { con.setViewport(13, 25); }), 0);
+}
+
+TEST_F(ConsoleRules, BlinkingForegroundsAndBackgroundAliases) {
+  console().setColors(16 + 7, 8);
+  EXPECT_EQ(console().attribute(), 0x80 | 0x07);
+  console().setColors(15, 15);
+  EXPECT_EQ(console().attribute(), 0x7F);
+}
+
+TEST_F(ConsoleRules, WaitKeyReturnsNulForAnExtendedKeyAndDropsItsScanCode) {
+  terminal.type({FakeTerminal::extended(72), "a"});
+  EXPECT_EQ(console().waitKey(), '\0');
+  EXPECT_EQ(console().readKeyNoWait(), "a");
+  EXPECT_EQ(console().readKeyNoWait(), "");
+}
+
+TEST_F(ConsoleRules, PresentsBeforeWaitingNotOnEveryWrite) {
+  int before = terminal.presents();
+  for (int i = 0; i < 100; ++i) console().write("x");
+  EXPECT_EQ(terminal.presents(), before);
+  console().idle(std::chrono::milliseconds(1));
+  EXPECT_EQ(terminal.presents(), before + 1);
+}
+
+}  // namespace
+}  // namespace vostra
