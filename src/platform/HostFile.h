@@ -2,6 +2,8 @@
 // Channel 2: one file of the current directory at a time, with DOS names.
 // Names are upper-cased, found whatever their case on disk, created upper case.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,7 +31,11 @@ class HostFile {
   void closeChannel();                   // flushes, then closes
 
  private:
+  void placeAppendPosition(int fd, const struct stat& info);
   void flush();
+  void abandon() noexcept;  // best-effort flush and close, for destruction and moves
+  void requireOpen() const;
+  void requireMode(FileMode mode) const;
 
   FileDescriptor fd_;
   FileMode mode_ = FileMode::reading;
