@@ -77,9 +77,9 @@ void listDirectory(std::string_view pattern) {
   }
   con.writeLine();
 
-  auto free = fs.freeBytes(directory);
-  if (!free) raiseErrno(57);
-  con.writeLine(" " + std::to_string(*free) + " Bytes free");
+  auto freeBytes = fs.freeBytes(directory);
+  if (!freeBytes) raiseErrno(57);
+  con.writeLine(" " + std::to_string(*freeBytes) + " Bytes free");
 }
 
 }  // namespace vostra

@@ -16,6 +16,7 @@ namespace {
 constexpr std::size_t kBufferSize = 512;
 constexpr std::size_t kEndSearch = 128;
 constexpr char kEndOfFile = 26;
+constexpr int kLongestText = 32767;  // a count is a signed 16-bit number
 
 // Opening for reading is an existence test: every failure is "not found" except the
 // ones that say why the file cannot be reached.
@@ -111,7 +112,7 @@ std::uint32_t HostFile::fileLength() {
 
 std::string HostFile::readBytes(int count) {
   requireMode(FileMode::rawReading);
-  if (count < 0) throw ErrorCondition(5);
+  if (count < 0 || count > kLongestText) throw ErrorCondition(5);
   std::string bytes(static_cast<std::size_t>(count), '\0');
   std::size_t have = 0;
   while (have < bytes.size()) {
