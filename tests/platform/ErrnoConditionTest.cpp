@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/ErrorCondition.h"
+
+namespace vostra {
+namespace {
+
+TEST(ErrnoConditionTest, EachErrnoStandsForItsCondition) {
+  struct Case {
+    int error;
+    int condition;
+  };
+  constexpr Case cases[] = {
+      {ENOENT, 53},    {ENOTDIR, 76},   {EACCES, 70},    {EPERM, 70},       {EROFS, 70},
+      {ETXTBSY, 70},   {EBUSY, 70},     {EISDIR, 75},    {ENOSPC, 61},      {EDQUOT, 61},
+      {EFBIG, 61},     {EMFILE, 67},    {ENFILE, 67},    {ENOMEDIUM, 71},   {EMEDIUMTYPE, 72},
+      {EIO, 57},       {ENAMETOOLONG, 64}, {EILSEQ, 64}, {ENOMEM, 7},       {ENXIO, 68},
+      {ENODEV, 68},
+  };
+  for (const auto& c : cases) EXPECT_EQ(conditionForErrno(c.error, 0), c.condition) << "errno " << c.error;
+}
+
+TEST(ErrnoConditionTest, AnErrnoWithoutAMeaningGivesTheFallback) {
+  EXPECT_EQ(conditionForErrno(EAGAIN, 57), 57);
+  EXPECT_EQ(conditionForErrno(ECONNRESET, 53), 53);
+}
+
+}  // namespace
+}  // namespace vostra
