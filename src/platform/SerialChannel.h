@@ -7,6 +7,8 @@
 // reads check the marks (57 before 69) before each byte. Waits never spin: they sleep
 // in the console's idle on the line's descriptor.
 
+#include <termios.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -49,16 +51,30 @@ class SerialChannel {
   int descriptor() const;
 
  private:
-  void drain();  // moves what the driver holds into the queue
+  // Where a PARMRK escape stands in the bytes read from the driver.
+  enum class Escape : std::uint8_t { none, afterFF, afterFF00 };
+
+  void drain();  // moves what the driver holds into the queue; never raises
+  void decode(std::uint8_t byte);
+  void receive(std::uint8_t byte, bool lineError);
+  void checkOverruns();
+  void checkMarks();
   std::uint8_t takeByte(const CancelCheck& cancel);
+  void waitForRoom(int queued);
+  void requireOpen() const;
 
   FileDescriptor fd_;
   std::deque<std::uint8_t> queue_;
   bool overflow_ = false;
   bool lineError_ = false;
   bool hungUp_ = false;
-  bool pendingMark_ = false;  // a PARMRK 0xFF seen at the end of the last read
-  std::string lockPath_;
+  Escape escape_ = Escape::none;
+  bool marksErrors_ = false;    // PARMRK is on: escapes to undo
+  bool hasModemLines_ = false;  // DTR/RTS and the driver's transmit queue are the line's
+  bool countsOverruns_ = false; // TIOCGICOUNT works on this device
+  int overrunsSeen_ = 0;
+  int speed_ = 9600;
+  termios savedMode_{};  // the device's mode before the open, put back at close
 };
 
 // The device path that a port name ("COM1:" or "COM2:") stands for.

@@ -1,0 +1,368 @@
+#include "platform/SerialChannel.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/Console.h"
+#include "platform/ErrorCondition.h"
+#include "platform/SerialOpenText.h"
+#include "platform/Signals.h"
+
+namespace vostra {
+namespace {
+
+constexpr int kLongestText = 32767;
+constexpr int kTtySerialMajor = 4;  // /dev/ttyS*: the on-board UARTs
+constexpr auto kCloseDrainLimit = std::chrono::seconds(2);
+constexpr std::chrono::milliseconds kReadWaitStep{100};
+constexpr int kWriteWaitStepMs = 100;
+
+speed_t speedCode(int speed) {
+  switch (speed) {
+    case 300: return B300;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    default: return B19200;
+  }
+}
+
+// An on-board UART that the kernel registered but found no chip for reports its type
+// as unknown; reads and writes on it would go nowhere.
+bool hasHardware(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || major(info.st_rdev) != kTtySerialMajor) return true;
+  serial_struct serial{};
+  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return true;
+  return serial.type != PORT_UNKNOWN;
+}
+
+// The device, opened without becoming our controlling terminal and locked against
+// every other program that honours flock (as serial tools do). Condition 68 when it is
+// missing, not a terminal, has no hardware behind it or is held by someone else.
+FileDescriptor openDevice(const std::string& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd || !::isatty(fd.get()) || !hasHardware(fd.get()) ||
+      ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+    throw ErrorCondition(68);
+  return fd;
+}
+
+// Raw mode with the settings of the open text: every byte passes unchanged, the driver
+// does no flow control (the program does XON/XOFF itself), the modem-status lines are
+// ignored, parity errors are not reported, framing errors and breaks are marked.
+termios lineMode(termios mode, const SerialSettings& settings) {
+  mode.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | INPCK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
+                    IXOFF | IXANY | IMAXBEL | IUCLC);
+  mode.c_iflag |= PARMRK;
+  mode.c_oflag &= ~OPOST;
+  mode.c_lflag &= ~(ECHO | ECHONL | ECHOE | ECHOK | ICANON | ISIG | IEXTEN | TOSTOP);
+  mode.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
+  mode.c_cflag |= CLOCAL | CREAD | (settings.dataBits == 7 ? CS7 : CS8);
+  if (settings.parity != 'N') mode.c_cflag |= PARENB;
+  if (settings.parity == 'O') mode.c_cflag |= PARODD;
+  if (settings.stopBits == 2) mode.c_cflag |= CSTOPB;
+  mode.c_cc[VMIN] = 0;
+  mode.c_cc[VTIME] = 0;
+  ::cfsetispeed(&mode, speedCode(settings.speed));
+  ::cfsetospeed(&mode, speedCode(settings.speed));
+  return mode;
+}
+
+int overrunCount(const serial_icounter_struct& counts) { return counts.overrun + counts.buf_overrun; }
+
+int transmitQueued(int fd) {
+  int queued = 0;
+  return ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : 0;
+}
+
+// Sleeps until `fd` shows one of `events` (or hangs up), a termination is requested or
+// `timeoutMs` passes.
+void waitOn(int fd, short events, int timeoutMs) {
+  pollfd fds[2] = {{fd, events, 0}, {terminationWakeDescriptor(), POLLIN, 0}};
+  ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeoutMs);
+  checkTermination();
+}
+
+// Waits, at most kCloseDrainLimit, until the driver has sent what it holds.
+bool drainTransmitter(int fd) {
+  auto deadline = std::chrono::steady_clock::now() + kCloseDrainLimit;
+  for (;;) {
+    int queued = 0;
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return true;
+    unsigned int lineStatus = TIOCSER_TEMT;
+    if (queued == 0 && (::ioctl(fd, TIOCSERGETLSR, &lineStatus) != 0 ||
+                        (lineStatus & TIOCSER_TEMT) != 0))
+      return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    ::poll(nullptr, 0, 10);
+  }
+}
+
+}  // namespace
+
+std::string serialDevicePath(std::string_view port) {
+  const bool second = port.substr(0, 4) == "COM2";
+  const char* variable = std::getenv(second ? "VOSTRA_COM2" : "VOSTRA_COM1");
+  if (variable && *variable) return variable;
+  return second ? "/dev/ttyS1" : "/dev/ttyS0";
+}
+
+SerialChannel::~SerialChannel() { closeChannel(); }
+
+SerialChannel::SerialChannel(SerialChannel&& other) noexcept { *this = std::move(other); }
+
+SerialChannel& SerialChannel::operator=(SerialChannel&& other) noexcept {
+  if (this == &other) return *this;
+  closeChannel();
+  fd_ = std::move(other.fd_);
+  queue_ = std::exchange(other.queue_, {});
+  overflow_ = std::exchange(other.overflow_, false);
+  lineError_ = std::exchange(other.lineError_, false);
+  hungUp_ = std::exchange(other.hungUp_, false);
+  escape_ = std::exchange(other.escape_, Escape::none);
+  marksErrors_ = std::exchange(other.marksErrors_, false);
+  hasModemLines_ = std::exchange(other.hasModemLines_, false);
+  countsOverruns_ = std::exchange(other.countsOverruns_, false);
+  overrunsSeen_ = std::exchange(other.overrunsSeen_, 0);
+  speed_ = other.speed_;
+  savedMode_ = other.savedMode_;
+  return *this;
+}
+
+void SerialChannel::openChannel(std::string_view openText) {
+  if (isOpen()) throw ErrorCondition(55);
+  SerialSettings settings = parseOpenText(openText);
+  FileDescriptor fd = openDevice(serialDevicePath(settings.port));
+  termios saved{};
+  if (::tcgetattr(fd.get(), &saved) != 0) throw ErrorCondition(68);
+  termios mode = lineMode(saved, settings);
+  if (::tcsetattr(fd.get(), TCSANOW, &mode) != 0 || ::tcgetattr(fd.get(), &mode) != 0)
+    throw ErrorCondition(68);
+
+  // A pseudo-terminal has no modem lines: ENOTTY or EINVAL here is not an error.
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  hasModemLines_ = ::ioctl(fd.get(), TIOCMBIS, &lines) == 0;
+  serial_icounter_struct counts{};
+  countsOverruns_ = ::ioctl(fd.get(), TIOCGICOUNT, &counts) == 0;
+  overrunsSeen_ = countsOverruns_ ? overrunCount(counts) : 0;
+  ::tcflush(fd.get(), TCIOFLUSH);  // bytes that arrived before the open are not kept
+  ::ioctl(fd.get(), TIOCEXCL);
+
+  fd_ = std::move(fd);
+  savedMode_ = saved;
+  marksErrors_ = (mode.c_iflag & PARMRK) != 0;
+  speed_ = settings.speed;
+  queue_.clear();
+  overflow_ = lineError_ = hungUp_ = false;
+  escape_ = Escape::none;
+}
+
+bool SerialChannel::isOpen() const { return static_cast<bool>(fd_); }
+
+int SerialChannel::descriptor() const { return fd_.get(); }
+
+void SerialChannel::requireOpen() const {
+  if (!fd_) throw ErrorCondition(52);
+}
+
+void SerialChannel::write(std::string_view bytes) {
+  requireOpen();
+  while (!bytes.empty()) {
+    std::size_t chunk = bytes.size();
+    if (hasModemLines_) {
+      // At most kQueueSize bytes wait in the driver, as in the line's transmit buffer.
+      int queued = transmitQueued(fd_.get());
+      if (queued >= kQueueSize) {
+        waitForRoom(queued);
+        continue;
+      }
+      chunk = std::min(chunk, static_cast<std::size_t>(kQueueSize - queued));
+    }
+    ssize_t written = ::write(fd_.get(), bytes.data(), chunk);
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      drain();
+      waitOn(fd_.get(), POLLOUT, kWriteWaitStepMs);
+    } else if (written == 0 || errno != EINTR) {
+      throw ErrorCondition(25);
+    }
+  }
+}
+
+void SerialChannel::waitForRoom(int queued) {
+  // The time the transmitter needs for the bytes beyond the limit, at ten bits a byte.
+  int excess = queued - kQueueSize + 1;
+  int milliseconds = std::max(1, excess * 10'000 / speed_);
+  drain();
+  waitOn(fd_.get(), 0, std::min(milliseconds, kWriteWaitStepMs));
+}
+
+void SerialChannel::writeLine(std::string_view text) {
+  std::string line(text);
+  line += '\r';
+  write(line);
+}
+
+int SerialChannel::bytesWaiting() {
+  drain();
+  return static_cast<int>(queue_.size());
+}
+
+bool SerialChannel::atEnd() { return bytesWaiting() == 0; }
+
+void SerialChannel::drain() {
+  if (!fd_ || hungUp_) return;
+  std::uint8_t buffer[1024];
+  for (;;) {
+    ssize_t count = ::read(fd_.get(), buffer, sizeof buffer);
+    if (count > 0) {
+      for (ssize_t i = 0; i < count; ++i) decode(buffer[i]);
+      if (static_cast<std::size_t>(count) < sizeof buffer) break;
+    } else if (count < 0 && errno == EINTR) {
+      continue;
+    } else {
+      // Nothing more for now, or the line is gone (0 or EIO): remembered, raised by a read.
+      if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) hungUp_ = true;
+      break;
+    }
+  }
+  checkOverruns();
+}
+
+// With PARMRK the driver sends a data byte 0xFF as 0xFF 0xFF and a byte x that arrived
+// with a framing error or a break as 0xFF 0x00 x.
+void SerialChannel::decode(std::uint8_t byte) {
+  if (!marksErrors_) return receive(byte, false);
+  switch (escape_) {
+    case Escape::none:
+      if (byte == 0xFF)
+        escape_ = Escape::afterFF;
+      else
+        receive(byte, false);
+      return;
+    case Escape::afterFF:
+      escape_ = Escape::none;
+      if (byte == 0x00) {
+        escape_ = Escape::afterFF00;
+        return;
+      }
+      receive(0xFF, false);
+      if (byte != 0xFF) decode(byte);
+      return;
+    case Escape::afterFF00:
+      escape_ = Escape::none;
+      receive(byte, true);
+      return;
+  }
+}
+
+void SerialChannel::receive(std::uint8_t byte, bool lineError) {
+  if (lineError) lineError_ = true;
+  if (queue_.size() >= static_cast<std::size_t>(kQueueSize)) {
+    overflow_ = true;
+    return;
+  }
+  queue_.push_back(byte);
+}
+
+void SerialChannel::checkOverruns() {
+  if (!countsOverruns_) return;
+  serial_icounter_struct counts{};
+  if (::ioctl(fd_.get(), TIOCGICOUNT, &counts) != 0) return;
+  if (overrunCount(counts) != overrunsSeen_) lineError_ = true;
+  overrunsSeen_ = overrunCount(counts);
+}
+
+void SerialChannel::checkMarks() {
+  const bool lineError = std::exchange(lineError_, false);
+  const bool overflow = std::exchange(overflow_, false);
+  if (lineError) throw ErrorCondition(57);
+  if (overflow) throw ErrorCondition(69);
+}
+
+std::uint8_t SerialChannel::takeByte(const CancelCheck& cancel) {
+  for (;;) {
+    drain();
+    checkMarks();
+    if (!queue_.empty()) {
+      std::uint8_t byte = queue_.front();
+      queue_.pop_front();
+      return byte;
+    }
+    if (hungUp_) throw ErrorCondition(57);
+    int fd = fd_.get();
+    console().idle(kReadWaitStep, {&fd, 1}, static_cast<bool>(cancel));
+    if (cancel && cancel()) throw ReadCancelled{};
+  }
+}
+
+std::string SerialChannel::readBytes(int count, const CancelCheck& cancel) {
+  if (count < 0) throw ErrorCondition(5);
+  if (count > kLongestText) throw ErrorCondition(14);
+  requireOpen();
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(count));
+  while (static_cast<int>(bytes.size()) < count) bytes += static_cast<char>(takeByte(cancel));
+  return bytes;
+}
+
+std::string SerialChannel::readLine(const CancelCheck& cancel) {
+  requireOpen();
+  std::string line;
+  auto append = [&line](std::uint8_t byte) {
+    if (line.size() >= static_cast<std::size_t>(kLongestText)) throw ErrorCondition(14);
+    line += static_cast<char>(byte);
+  };
+  std::uint8_t byte = takeByte(cancel);
+  for (;;) {
+    if (byte == '\r') return line;
+    if (byte == '\n') {
+      // A run of LFs, and a CR right after it, belong to the line.
+      while (byte == '\n') {
+        append(byte);
+        byte = takeByte(cancel);
+      }
+      if (byte == '\r') {
+        append(byte);
+        byte = takeByte(cancel);
+      }
+      continue;
+    }
+    if (byte != 0) append(byte);
+    byte = takeByte(cancel);
+  }
+}
+
+void SerialChannel::closeChannel() {
+  if (!fd_) return;
+  const int fd = fd_.get();
+  // Only what the driver could not send in time is discarded; received bytes always are.
+  ::tcflush(fd, drainTransmitter(fd) ? TCIFLUSH : TCIOFLUSH);
+  if (hasModemLines_) {
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd, TIOCMBIC, &lines);
+  }
+  ::tcsetattr(fd, TCSANOW, &savedMode_);
+  ::ioctl(fd, TIOCNXCL);
+  ::flock(fd, LOCK_UN);
+  fd_.reset();
+  queue_.clear();
+  overflow_ = lineError_ = hungUp_ = false;
+  escape_ = Escape::none;
+}
+
+}  // namespace vostra
