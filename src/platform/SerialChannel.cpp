@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <span>
 #include <utility>
 
 #include "platform/Console.h"
@@ -129,11 +130,9 @@ SerialChannel& SerialChannel::operator=(SerialChannel&& other) noexcept {
   closeChannel();
   fd_ = std::move(other.fd_);
   queue_ = std::exchange(other.queue_, {});
-  overflow_ = std::exchange(other.overflow_, false);
-  lineError_ = std::exchange(other.lineError_, false);
-  hungUp_ = std::exchange(other.hungUp_, false);
-  escape_ = std::exchange(other.escape_, Escape::none);
+  input_ = std::exchange(other.input_, {});
   marksErrors_ = std::exchange(other.marksErrors_, false);
+  hungUp_ = std::exchange(other.hungUp_, false);
   hasModemLines_ = std::exchange(other.hasModemLines_, false);
   countsOverruns_ = std::exchange(other.countsOverruns_, false);
   overrunsSeen_ = std::exchange(other.overrunsSeen_, 0);
@@ -165,9 +164,13 @@ void SerialChannel::openChannel(std::string_view openText) {
   savedMode_ = saved;
   marksErrors_ = (mode.c_iflag & PARMRK) != 0;
   speed_ = settings.speed;
+  forget();
+}
+
+void SerialChannel::forget() {
   queue_.clear();
-  overflow_ = lineError_ = hungUp_ = false;
-  escape_ = Escape::none;
+  input_.reset();
+  hungUp_ = false;
 }
 
 bool SerialChannel::isOpen() const { return static_cast<bool>(fd_); }
@@ -219,7 +222,7 @@ void SerialChannel::writeLine(std::string_view text) {
 
 int SerialChannel::bytesWaiting() {
   drain();
-  return static_cast<int>(queue_.size());
+  return queue_.size();
 }
 
 bool SerialChannel::atEnd() { return bytesWaiting() == 0; }
@@ -230,8 +233,12 @@ void SerialChannel::drain() {
   for (;;) {
     ssize_t count = ::read(fd_.get(), buffer, sizeof buffer);
     if (count > 0) {
-      for (ssize_t i = 0; i < count; ++i) decode(buffer[i]);
-      if (static_cast<std::size_t>(count) < sizeof buffer) break;
+      std::span<const std::uint8_t> raw(buffer, static_cast<std::size_t>(count));
+      if (marksErrors_)
+        input_.feed(raw, queue_);
+      else
+        for (std::uint8_t byte : raw) queue_.receive(byte);
+      if (raw.size() < sizeof buffer) break;
     } else if (count < 0 && errno == EINTR) {
       continue;
     } else {
@@ -243,66 +250,19 @@ void SerialChannel::drain() {
   checkOverruns();
 }
 
-// With PARMRK the driver sends a data byte 0xFF as 0xFF 0xFF and a byte x that arrived
-// with a framing error or a break as 0xFF 0x00 x.
-void SerialChannel::decode(std::uint8_t byte) {
-  if (!marksErrors_) return receive(byte, false);
-  switch (escape_) {
-    case Escape::none:
-      if (byte == 0xFF)
-        escape_ = Escape::afterFF;
-      else
-        receive(byte, false);
-      return;
-    case Escape::afterFF:
-      escape_ = Escape::none;
-      if (byte == 0x00) {
-        escape_ = Escape::afterFF00;
-        return;
-      }
-      receive(0xFF, false);
-      if (byte != 0xFF) decode(byte);
-      return;
-    case Escape::afterFF00:
-      escape_ = Escape::none;
-      receive(byte, true);
-      return;
-  }
-}
-
-void SerialChannel::receive(std::uint8_t byte, bool lineError) {
-  if (lineError) lineError_ = true;
-  if (queue_.size() >= static_cast<std::size_t>(kQueueSize)) {
-    overflow_ = true;
-    return;
-  }
-  queue_.push_back(byte);
-}
-
 void SerialChannel::checkOverruns() {
   if (!countsOverruns_) return;
   serial_icounter_struct counts{};
   if (::ioctl(fd_.get(), TIOCGICOUNT, &counts) != 0) return;
-  if (overrunCount(counts) != overrunsSeen_) lineError_ = true;
+  if (overrunCount(counts) != overrunsSeen_) queue_.markLineError();
   overrunsSeen_ = overrunCount(counts);
-}
-
-void SerialChannel::checkMarks() {
-  const bool lineError = std::exchange(lineError_, false);
-  const bool overflow = std::exchange(overflow_, false);
-  if (lineError) throw ErrorCondition(57);
-  if (overflow) throw ErrorCondition(69);
 }
 
 std::uint8_t SerialChannel::takeByte(const CancelCheck& cancel) {
   for (;;) {
     drain();
-    checkMarks();
-    if (!queue_.empty()) {
-      std::uint8_t byte = queue_.front();
-      queue_.pop_front();
-      return byte;
-    }
+    queue_.checkMarks();
+    if (!queue_.empty()) return queue_.take();
     if (hungUp_) throw ErrorCondition(57);
     int fd = fd_.get();
     console().idle(kReadWaitStep, {&fd, 1}, static_cast<bool>(cancel));
@@ -360,9 +320,7 @@ void SerialChannel::closeChannel() {
   ::ioctl(fd, TIOCNXCL);
   ::flock(fd, LOCK_UN);
   fd_.reset();
-  queue_.clear();
-  overflow_ = lineError_ = hungUp_ = false;
-  escape_ = Escape::none;
+  forget();
 }
 
 }  // namespace vostra

@@ -10,12 +10,13 @@
 #include <termios.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/FileDescriptor.h"
+#include "platform/MarkedInput.h"
+#include "platform/ReceiveQueue.h"
 
 namespace vostra {
 
@@ -38,12 +39,23 @@ class SerialChannel {
   // (or not a tty, or held by another program), 55 already open.
   void openChannel(std::string_view openText);
   bool isOpen() const;
+  // Every byte unchanged, in order; waits (never spins) while the driver holds 512
+  // bytes or will take no more. A failing write (the line hung up) raises 25.
   void write(std::string_view bytes);
+  // The text followed by exactly one CR.
   void writeLine(std::string_view text);
+  // The received bytes not yet read (0 to 512), and whether there are none. Both only
+  // look: they never wait, never raise and leave the marks alone.
   int bytesWaiting();
   bool atEnd();
-  // A negative count raises 5. Waits without a time limit unless `cancel` says stop.
+  // `count` bytes in arrival order. Before each byte, and on every look while waiting
+  // for one, the marks are checked: 57 line error, else 69 overflow (either clears
+  // both). A hung-up line raises 57. A negative count raises 5; 0 gives "".
+  // Waits without a time limit; with `cancel`, the wait also wakes for keys and calls
+  // it after each wake: true throws ReadCancelled.
   std::string readBytes(int count, const CancelCheck& cancel = {});
+  // One line up to its CR (not included). LF is kept, and so is a CR right after a run
+  // of LFs; NUL is dropped. Waits like readBytes until the CR arrives.
   std::string readLine(const CancelCheck& cancel = {});
   // Bounded drain, then discard; lowers DTR and RTS. Closing a closed channel does nothing.
   void closeChannel();
@@ -51,27 +63,20 @@ class SerialChannel {
   int descriptor() const;
 
  private:
-  // Where a PARMRK escape stands in the bytes read from the driver.
-  enum class Escape : std::uint8_t { none, afterFF, afterFF00 };
-
   void drain();  // moves what the driver holds into the queue; never raises
-  void decode(std::uint8_t byte);
-  void receive(std::uint8_t byte, bool lineError);
   void checkOverruns();
-  void checkMarks();
   std::uint8_t takeByte(const CancelCheck& cancel);
   void waitForRoom(int queued);
   void requireOpen() const;
+  void forget();
 
   FileDescriptor fd_;
-  std::deque<std::uint8_t> queue_;
-  bool overflow_ = false;
-  bool lineError_ = false;
-  bool hungUp_ = false;
-  Escape escape_ = Escape::none;
-  bool marksErrors_ = false;    // PARMRK is on: escapes to undo
-  bool hasModemLines_ = false;  // DTR/RTS and the driver's transmit queue are the line's
-  bool countsOverruns_ = false; // TIOCGICOUNT works on this device
+  ReceiveQueue queue_;
+  MarkedInput input_;
+  bool marksErrors_ = false;     // PARMRK is on: the driver's escapes are undone
+  bool hungUp_ = false;          // seen by a drain, raised by the next read that waits
+  bool hasModemLines_ = false;   // DTR/RTS and the driver's transmit queue are the line's
+  bool countsOverruns_ = false;  // TIOCGICOUNT works on this device
   int overrunsSeen_ = 0;
   int speed_ = 9600;
   termios savedMode_{};  // the device's mode before the open, put back at close

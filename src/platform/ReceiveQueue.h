@@ -1,0 +1,36 @@
+#pragma once
+// The serial channel's receive buffer: up to 512 bytes in arrival order, with the
+// overflow mark (a byte arrived while full; it was discarded) and the line-error mark
+// (a byte arrived with an overrun, a framing error or a break).
+
+#include <cstdint>
+#include <deque>
+
+namespace vostra {
+
+class ReceiveQueue {
+ public:
+  static constexpr int kCapacity = 512;
+
+  // One arrived byte: marks the line error if it came with one, then queues it, or
+  // discards it and sets the overflow mark when the queue is full.
+  void receive(std::uint8_t byte, bool lineError = false);
+  // An error the driver counted without a byte to carry it (an overrun).
+  void markLineError() { lineError_ = true; }
+  // Raises 57 when the line-error mark is set, otherwise 69 when the overflow mark is;
+  // either clears both marks.
+  void checkMarks();
+  // The oldest byte; the queue must not be empty.
+  std::uint8_t take();
+  int size() const { return static_cast<int>(bytes_.size()); }
+  bool empty() const { return bytes_.empty(); }
+  // Empties the queue and clears both marks.
+  void clear();
+
+ private:
+  std::deque<std::uint8_t> bytes_;
+  bool overflow_ = false;
+  bool lineError_ = false;
+};
+
+}  // namespace vostra
