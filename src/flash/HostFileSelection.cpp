@@ -45,6 +45,10 @@ void runListStep(ListStep step) {
 
 ListStep nextStep(ListStep step) { return static_cast<ListStep>(static_cast<int>(step) + 1); }
 
+std::string lastThree(const std::string& text) {
+  return text.size() > 3 ? text.substr(text.size() - 3) : text;
+}
+
 void clearEntryArea() {
   console().setViewport(kEntryTop, kEntryBottom);
   console().clearViewport();
@@ -95,9 +99,7 @@ TrapOutcome fileListTrap(const ErrorCondition& condition) {
   ProgramState& s = state();
   switch (condition.number()) {
     case 53:
-      showCentered("<ERROR - No " + s.currentExtension.substr(s.currentExtension.size() - 3) +
-                       " Files Found>",
-                   true);
+      showCentered("<ERROR - No " + lastThree(s.currentExtension) + " Files Found>", true);
       s.selectionCancelled = true;
       return TrapOutcome::cancelled;
     case 71: {
