@@ -51,8 +51,9 @@ TEST_F(ShellTest, FirstScreenCells) {
       bool statusInside = column >= 2 && column <= 77;
       if (inverseAt(25, column) != statusInside) statusInverseOnlyInside = false;
     }
+    terminal.type({"\x1b", "\r"});
   };
-  EXPECT_EQ(startWith({"\x1b", "\r"}), 0);
+  EXPECT_EQ(startWith({}), 0);
   EXPECT_EQ(title, " KORVANE VOSTRA MODEL 7316 LABEL PRINTER UTILITY PROGRAM ");
   EXPECT_EQ(status, " [COM1:9600,N,8,1], Normal Graphics, Save with DOS Filename" + std::string(17, ' '));
   EXPECT_TRUE(titleInverseOnlyInside);
@@ -186,22 +187,24 @@ TEST_F(ShellTest, TrapMessagesFromRowThirteen) {
   }
 }
 
-TEST_F(ShellTest, AConditionWhileTheTrapHandlesOneIsFatal) {
+TEST_F(ShellTest, TheFatalPathShowsTheMessageAndWhereAndWaitsForAKey) {
   fillProgramState(state());
-  terminal.type({"x"});
-  std::string message;
+  std::string screen;
   terminal.onWait = [&] {
-    if (message.empty()) message = rowText(1, 1, 21);
+    if (!screen.empty()) return;
+    for (int row = 1; row <= 25; ++row) screen += rowText(row) + "\n";
+    terminal.type({"x"});
   };
-  installTrap(ActiveTrap::handling);
   try {
     fatalCondition(ErrorCondition(69));
     FAIL();
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, 1);
   }
-  EXPECT_EQ(message, "Communication-buffer ");
-  EXPECT_EQ(rowText(3, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(screen.rfind("Communication-buffer overflow", 0), 0u) << screen;
+  EXPECT_NE(screen.find("ShellTest.cpp"), std::string::npos) << "where it happened";
+  EXPECT_NE(screen.find("Hit any key to return to system"), std::string::npos);
+  EXPECT_FALSE(terminal.keysLeft());
 }
 
 }  // namespace
