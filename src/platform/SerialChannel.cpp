@@ -75,7 +75,9 @@ termios lineMode(termios mode, const SerialSettings& settings) {
   if (settings.parity != 'N') mode.c_cflag |= PARENB;
   if (settings.parity == 'O') mode.c_cflag |= PARODD;
   if (settings.stopBits == 2) mode.c_cflag |= CSTOPB;
-  mode.c_cc[VMIN] = 0;
+  // VMIN 1: with O_NONBLOCK a read then says EAGAIN when nothing is there, so that a
+  // read of 0 bytes means a hang-up (with VMIN 0 it would mean either).
+  mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
   ::cfsetispeed(&mode, speedCode(settings.speed));
   ::cfsetospeed(&mode, speedCode(settings.speed));

@@ -1,0 +1,101 @@
+#pragma once
+// A pseudo-terminal standing in for a serial line: the slave is what "COM1:" opens
+// (through $VOSTRA_COM1), the test holds the master, the printer's end.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/FileDescriptor.h"
+
+namespace vostra::testing {
+
+class PtyPair {
+ public:
+  PtyPair() {
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+      throw std::runtime_error("openpty failed");
+    master_.reset(master);
+    slave_.reset(slave);  // held so that the line does not hang up between opens
+    termios raw{};
+    ::tcgetattr(master, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(master, TCSANOW, &raw);
+    path_ = ::ttyname(slave);
+    ::setenv("VOSTRA_COM1", path_.c_str(), 1);
+  }
+  ~PtyPair() { ::unsetenv("VOSTRA_COM1"); }
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
+
+  const std::string& slavePath() const { return path_; }
+  int master() const { return master_.get(); }
+
+  // The printer sends `bytes`; returns once the line's end can read them all.
+  void send(std::string_view bytes) {
+    std::size_t before = pendingAtSlave();
+    writeAll(bytes);
+    waitForSlave(before + bytes.size());
+  }
+  // Writes without waiting for delivery.
+  void writeAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+      ssize_t n = ::write(master_.get(), bytes.data(), bytes.size());
+      if (n <= 0) throw std::runtime_error("write to the pty master failed");
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  // Reads exactly `count` bytes that the program wrote, waiting for them.
+  std::string receive(std::size_t count) {
+    std::string bytes;
+    char buffer[4096];
+    while (bytes.size() < count) {
+      pollfd fd{master_.get(), POLLIN, 0};
+      if (::poll(&fd, 1, 10'000) != 1) throw std::runtime_error("the program wrote nothing");
+      ssize_t n = ::read(master_.get(), buffer, std::min(sizeof buffer, count - bytes.size()));
+      if (n <= 0) throw std::runtime_error("read from the pty master failed");
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+  // Everything the program wrote that has arrived by now, without waiting.
+  std::string receiveAvailable() {
+    int pending = 0;
+    ::ioctl(master_.get(), FIONREAD, &pending);
+    return pending > 0 ? receive(static_cast<std::size_t>(pending)) : std::string();
+  }
+
+  // The printer hangs up.
+  void closeMaster() { master_.reset(); }
+
+ private:
+  std::size_t pendingAtSlave() const {
+    int pending = 0;
+    ::ioctl(slave_.get(), FIONREAD, &pending);
+    return static_cast<std::size_t>(pending);
+  }
+  // Bytes written to the master reach the slave a moment later (the kernel moves them
+  // in a work queue); wait until they are there, so that a test sees them all at once.
+  void waitForSlave(std::size_t count) const {
+    for (int tries = 0; pendingAtSlave() < count; ++tries) {
+      if (tries > 10'000) throw std::runtime_error("bytes never reached the slave");
+      ::usleep(1000);
+    }
+  }
+
+  FileDescriptor master_;
+  FileDescriptor slave_;
+  std::string path_;
+};
+
+}  // namespace vostra::testing

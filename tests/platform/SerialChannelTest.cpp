@@ -1,0 +1,279 @@
+// The serial channel over a real pseudo-terminal: the test holds the printer's end.
+
+#include "platform/SerialChannel.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Console.h"
+#include "platform/ErrorCondition.h"
+#include "platform/FakeTerminal.h"
+#include "platform/PtyPair.h"
+
+namespace vostra {
+namespace {
+
+using testing::PtyPair;
+
+constexpr const char* kOpenText = "COM1:9600,N,8,1,CS,DS,CD";
+
+// The condition number that `action` raises, or 0 when it raises none.
+template <typename Action>
+int conditionOf(Action&& action) {
+  try {
+    action();
+  } catch (const ErrorCondition& condition) {
+    return condition.number();
+  }
+  return 0;
+}
+
+class SerialChannelTest : public ::testing::Test {
+ protected:
+  SerialChannelTest() : terminal(&clock) { console().attach(&terminal, &clock); }
+  ~SerialChannelTest() override { console().attach(nullptr, nullptr); }
+
+  void open() { channel.openChannel(kOpenText); }
+
+  FakeClock clock;
+  FakeTerminal terminal;
+  PtyPair pty;
+  SerialChannel channel;
+};
+
+TEST_F(SerialChannelTest, WriteLineAddsExactlyOneCrAndWriteAddsNothing) {
+  open();
+  channel.writeLine("ABC");
+  EXPECT_EQ(pty.receive(4), "ABC\r");
+  channel.write("D");
+  channel.writeLine("");
+  EXPECT_EQ(pty.receive(2), "D\r");
+  channel.closeChannel();
+  EXPECT_EQ(pty.receiveAvailable(), "");
+}
+
+TEST_F(SerialChannelTest, WritePassesEveryByteUnchanged) {
+  open();
+  const std::string bytes("\t\n\r\0\x1a\x11\x13\xff\x7f", 9);
+  channel.write(bytes);
+  EXPECT_EQ(pty.receive(bytes.size()), bytes);
+}
+
+TEST_F(SerialChannelTest, BytesBeyondTheQueueAreDiscardedAndRaiseOverflowOnce) {
+  open();
+  std::string arrived;
+  for (int i = 0; i < 600; ++i) arrived += static_cast<char>('!' + i % 90);
+  pty.send(arrived);
+
+  EXPECT_EQ(channel.bytesWaiting(), 512);
+  EXPECT_FALSE(channel.atEnd());
+  EXPECT_EQ(conditionOf([&] { channel.readBytes(1); }), 69);
+  EXPECT_EQ(channel.readBytes(1), arrived.substr(0, 1));
+  EXPECT_EQ(channel.readBytes(511), arrived.substr(1, 511));
+  EXPECT_TRUE(channel.atEnd());
+}
+
+TEST_F(SerialChannelTest, ReadBytesCounts) {
+  open();
+  pty.send("XY");
+  EXPECT_EQ(channel.readBytes(0), "");
+  EXPECT_EQ(conditionOf([&] { channel.readBytes(-1); }), 5);
+  EXPECT_EQ(channel.bytesWaiting(), 2);
+  EXPECT_EQ(channel.readBytes(2), "XY");
+}
+
+TEST_F(SerialChannelTest, ByteFFFromThePrinterIsReadOnce) {
+  open();
+  // 0xFF 0x00 x from the printer is data, not an error mark: only the driver marks.
+  const std::string wire("\xff" "A\xff\xff\xff\x00" "B", 7);
+  pty.send(wire);
+  EXPECT_EQ(channel.bytesWaiting(), 7);
+  EXPECT_EQ(channel.readBytes(7), wire);
+  EXPECT_TRUE(channel.atEnd());
+}
+
+struct LineCase {
+  std::string wire;
+  std::vector<std::string> lines;
+  int left;  // bytes still waiting after the lines were read
+};
+
+TEST_F(SerialChannelTest, ReadLineRules) {
+  const LineCase cases[] = {
+      {"A\r\nB\r", {"A", "\nB"}, 0},
+      {"A\n\rB\r", {"A\n\rB"}, 0},
+      {std::string("A\0B\r", 4), {"AB"}, 0},
+      {"\n\n\rX\r", {"\n\n\rX"}, 0},
+      {"\n\nY\r", {"\n\nY"}, 0},
+      {"A\r\nB\r\n", {"A", "\nB"}, 1},
+      {"\r\r", {"", ""}, 0},
+      {"A\nB\r", {"A\nB"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.wire));
+    open();
+    pty.send(c.wire);
+    for (const auto& line : c.lines) EXPECT_EQ(channel.readLine(), line);
+    EXPECT_EQ(channel.bytesWaiting(), c.left);
+    channel.closeChannel();
+  }
+}
+
+TEST_F(SerialChannelTest, ReadLineWaitsUntilItsCrArrives) {
+  open();
+  pty.send("AB");
+  int wakes = 0;
+  auto check = [&] {
+    if (++wakes == 3) pty.send("C\r");
+    return false;
+  };
+  EXPECT_EQ(channel.readLine(check), "ABC");
+  EXPECT_GE(wakes, 3);
+}
+
+TEST_F(SerialChannelTest, CancelCheckAbandonsAWait) {
+  open();
+  pty.send("AB");
+  EXPECT_THROW(channel.readLine([] { return true; }), ReadCancelled);
+  EXPECT_THROW(channel.readBytes(1, [] { return true; }), ReadCancelled);
+}
+
+TEST_F(SerialChannelTest, BytesSentBeforeTheOpenAreNotKept) {
+  pty.send("XYZ");
+  open();
+  EXPECT_TRUE(channel.atEnd());
+  EXPECT_EQ(channel.bytesWaiting(), 0);
+}
+
+struct OpenCase {
+  const char* text;
+  const char* device;  // null: the pseudo-terminal
+  int condition;       // 0: opens
+};
+
+TEST_F(SerialChannelTest, OpenConditions) {
+  char regular[] = "/tmp/serial-test-XXXXXX";
+  FileDescriptor file(::mkstemp(regular));
+  ASSERT_TRUE(file);
+  const OpenCase cases[] = {
+      {"COM1:9600,N,8,1,CS,DS,CD", nullptr, 0},
+      {"COM1:19200,E,7,2,CS,DS,CD", nullptr, 0},
+      {"COM1:300,O,7,1", nullptr, 0},
+      {"COM1:1200,N,7,1,CS0,DS0,CD0", nullptr, 0},
+      {"COM1:9600,E,8,1,CS,DS,CD", nullptr, 64},
+      {"COM1:9600,O,8,1,CS,DS,CD", nullptr, 64},
+      {"COM1:9600,E,8,1,CS,DS,CD", "/nonexistent/tty", 64},  // the text is checked first
+      {"", nullptr, 64},
+      {"COM1:", nullptr, 64},
+      {"COM1:9600,N,8", nullptr, 64},
+      {"COM3:9600,N,8,1,CS,DS,CD", nullptr, 64},
+      {"COM1:9601,N,8,1,CS,DS,CD", nullptr, 64},
+      {"COM1:9600,X,8,1,CS,DS,CD", nullptr, 64},
+      {"COM1:9600,,8,1,CS,DS,CD", nullptr, 64},
+      {"COM1:9600,N,6,1,CS,DS,CD", nullptr, 64},
+      {"COM1:9600,N,8,3,CS,DS,CD", nullptr, 64},
+      {"COM1:9600,N,8,1,CS,XX,CD", nullptr, 64},
+      {"COM1:9600,N,8,1,CS500,DS,CD", nullptr, 64},
+      {"COM1:9600,N,8,1,", nullptr, 64},
+      {"COM1:9600,N,8,1,CS,DS,CD", "/nonexistent/tty", 68},
+      {"COM1:9600,N,8,1,CS,DS,CD", regular, 68},
+      {"COM1:9600,N,8,1,CS,DS,CD", "/dev/null", 68},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " on " + (c.device ? c.device : "the pty"));
+    ::setenv("VOSTRA_COM1", c.device ? c.device : pty.slavePath().c_str(), 1);
+    EXPECT_EQ(conditionOf([&] { channel.openChannel(c.text); }), c.condition);
+    EXPECT_EQ(channel.isOpen(), c.condition == 0);
+    channel.closeChannel();
+  }
+  ::unlink(regular);
+}
+
+TEST_F(SerialChannelTest, SecondPortNamesItsOwnDevice) {
+  ::setenv("VOSTRA_COM2", "/nonexistent/tty2", 1);
+  EXPECT_EQ(serialDevicePath("COM2:"), "/nonexistent/tty2");
+  EXPECT_EQ(serialDevicePath("COM1:"), pty.slavePath());
+  EXPECT_EQ(conditionOf([&] { channel.openChannel("COM2:9600,N,8,1,CS,DS,CD"); }), 68);
+  ::unsetenv("VOSTRA_COM2");
+  ::unsetenv("VOSTRA_COM1");
+  EXPECT_EQ(serialDevicePath("COM1:"), "/dev/ttyS0");
+  EXPECT_EQ(serialDevicePath("COM2:"), "/dev/ttyS1");
+}
+
+TEST_F(SerialChannelTest, AnOpenChannelCannotBeOpenedAgain) {
+  open();
+  EXPECT_EQ(conditionOf([&] { open(); }), 55);
+  channel.write("A");  // the first open still stands
+  EXPECT_EQ(pty.receive(1), "A");
+}
+
+TEST_F(SerialChannelTest, APortHeldByAnotherChannelIsUnavailable) {
+  open();
+  SerialChannel other;
+  EXPECT_EQ(conditionOf([&] { other.openChannel(kOpenText); }), 68);
+  EXPECT_FALSE(other.isOpen());
+  channel.closeChannel();
+  other.openChannel(kOpenText);  // closing released the port
+  EXPECT_TRUE(other.isOpen());
+}
+
+TEST_F(SerialChannelTest, ClosingAClosedChannelDoesNothing) {
+  EXPECT_NO_THROW(channel.closeChannel());
+  open();
+  channel.closeChannel();
+  EXPECT_NO_THROW(channel.closeChannel());
+  EXPECT_FALSE(channel.isOpen());
+  EXPECT_EQ(channel.descriptor(), -1);
+  EXPECT_EQ(channel.bytesWaiting(), 0);
+  EXPECT_EQ(conditionOf([&] { channel.write("A"); }), 52);
+}
+
+TEST_F(SerialChannelTest, ClosingDiscardsWhatWasNotRead) {
+  open();
+  pty.send("XYZ");
+  EXPECT_EQ(channel.bytesWaiting(), 3);
+  channel.closeChannel();
+  open();
+  EXPECT_TRUE(channel.atEnd());
+}
+
+TEST_F(SerialChannelTest, AHungUpLineRaisesOnReadAndWrite) {
+  open();
+  pty.closeMaster();
+  EXPECT_EQ(channel.bytesWaiting(), 0);  // looking raises nothing
+  EXPECT_EQ(conditionOf([&] { channel.readBytes(1); }), 57);
+  EXPECT_EQ(conditionOf([&] { channel.readLine(); }), 57);
+  EXPECT_EQ(conditionOf([&] { channel.write("A"); }), 25);
+  EXPECT_NO_THROW(channel.closeChannel());
+}
+
+TEST_F(SerialChannelTest, AHangUpEndsAWaitingRead) {
+  open();
+  int wakes = 0;
+  auto check = [&] {
+    if (++wakes == 2) pty.closeMaster();
+    return false;
+  };
+  EXPECT_EQ(conditionOf([&] { channel.readLine(check); }), 57);
+}
+
+TEST_F(SerialChannelTest, MovingHandsOverTheOpenLine) {
+  open();
+  SerialChannel moved(std::move(channel));
+  EXPECT_FALSE(channel.isOpen());
+  ASSERT_TRUE(moved.isOpen());
+  moved.write("M");
+  EXPECT_EQ(pty.receive(1), "M");
+
+  moved = SerialChannel();  // as a restart resets the program state
+  EXPECT_FALSE(moved.isOpen());
+  open();  // the port was released
+  EXPECT_TRUE(channel.isOpen());
+}
+
+}  // namespace
+}  // namespace vostra
