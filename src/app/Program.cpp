@@ -1,0 +1,94 @@
+#include "app/Program.h"
+
+#include <clocale>
+#include <cstdio>
+#include <new>
+#include <string_view>
+
+#include "app/ErrorRecovery.h"
+#include "app/ProgramState.h"
+#include "app/StartUp.h"
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "platform/CursesTerminal.h"
+#include "platform/Signals.h"
+
+namespace vostra {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: vostra-util [--help | --version]\n"
+    "Full-screen utility for the model 7316 label printer on a serial port.\n"
+    "The printer is on COM1: ($VOSTRA_COM1, default /dev/ttyS0) or COM2:\n"
+    "($VOSTRA_COM2, default /dev/ttyS1); files are read from and written to the\n"
+    "current directory. The terminal must be at least 80 x 25.\n";
+
+// Attaches the terminal and clock to the console for as long as it lives.
+class ConsoleAttachment {
+ public:
+  ConsoleAttachment(Terminal& terminal, Clock& clock) { console().attach(&terminal, &clock); }
+  ~ConsoleAttachment() { console().attach(nullptr, nullptr); }
+  ConsoleAttachment(const ConsoleAttachment&) = delete;
+  ConsoleAttachment& operator=(const ConsoleAttachment&) = delete;
+};
+
+void trapped(const ErrorCondition& condition) {
+  if (activeTrap() == ActiveTrap::handling) fatalCondition(condition);
+  handleProgramError(condition);
+}
+
+int runOnTerminal() {
+  CursesTerminal terminal;
+  SystemClock clock;
+  ConsoleAttachment attachment(terminal, clock);
+  int status = 0;
+  try {
+    runUnderProgramTrap();
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+  }
+  // Files first, so that nothing received is lost; the terminal is restored after.
+  closeAllChannels();
+  return status;
+}
+
+}  // namespace
+
+void runUnderProgramTrap() {
+  for (;;) {
+    try {
+      startUp();
+    } catch (const ErrorCondition& condition) {
+      trapped(condition);
+    } catch (const std::bad_alloc&) {
+      trapped(ErrorCondition(7));
+    }
+  }
+}
+
+int runProgram(int argc, char** argv) {
+  if (argc > 1) {
+    std::string_view argument = argv[1];
+    if (argc == 2 && argument == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argc == 2 && argument == "--version") {
+      std::printf("vostra-util %s\n", VOSTRA_VERSION);
+      return 0;
+    }
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  std::setlocale(LC_ALL, "");
+  installTerminationSignals();
+  try {
+    return runOnTerminal();
+  } catch (const std::exception& error) {
+    closeAllChannels();
+    std::fprintf(stderr, "vostra-util: %s\n", error.what());
+    return 1;
+  }
+}
+
+}  // namespace vostra
