@@ -1,12 +1,13 @@
 #include "app/StartUp.h"
 
 #include "app/ErrorRecovery.h"
-#include "app/MainMenuActivities.h"
 #include "app/ProgramState.h"
 #include "app/SetupMode.h"
+#include "flash/FlashProgramming.h"
 #include "platform/Console.h"
 #include "platform/Signals.h"
 #include "ui/Layout.h"
+#include "terminal/TerminalMode.h"
 #include "ui/LightBarMenu.h"
 
 namespace vostra {
@@ -37,8 +38,8 @@ void runMainMenu() {
       case 0:
         if (confirmExit()) endProgram();
         break;
-      case 1: runFlashProgramming(); break;
-      case 2: runTerminalMode(); break;
+      case 1: runFlashMenu(); break;
+      case 2: runTerminal(); break;
       case 3: runSetupMode(); break;
     }
     console().setViewport(2, 24);
