@@ -12,6 +12,9 @@
 
 namespace vostra {
 
+// reading: an existence test (53 when missing); appending: writes after the content,
+// from the first byte 26 of the last 128 bytes if there is one, creating a missing file;
+// rawReading: bytes as they are from position 0, creating a missing file.
 enum class FileMode { reading, appending, rawReading };
 
 class HostFile {
@@ -24,11 +27,12 @@ class HostFile {
   // Conditions: 52, 53, 55, 64, 67, 70, 71, 72, 75, 76.
   void openFile(std::string_view name, FileMode mode);
   bool isOpen() const { return static_cast<bool>(fd_); }
+  // A closed channel raises 52, an operation the mode does not allow 54.
   std::uint32_t fileLength();
-  std::string readBytes(int count);      // raw reading
-  void write(std::string_view bytes);    // appending
+  std::string readBytes(int count);      // raw reading; short at the end; 5 for n < 0
+  void write(std::string_view bytes);    // appending, through a 512-byte buffer
   void writeLine(std::string_view text); // appending, then CR LF
-  void closeChannel();                   // flushes, then closes
+  void closeChannel();                   // flushes, then closes; closed: does nothing
 
  private:
   void placeAppendPosition(int fd, const struct stat& info);
