@@ -57,7 +57,7 @@ void SimulatorProcess::drain() {
   char buffer[4096];
   while (stdout_) {
     ssize_t n = ::read(stdout_.get(), buffer, sizeof buffer);
-    if (n < 0) return;  // EAGAIN: nothing more now
+    if (n < 0) break;  // EAGAIN: nothing more now
     if (n == 0) {
       stdout_.reset();  // it closed its output: stop polling it
       break;

@@ -1,0 +1,212 @@
+// The first screen, leaving the program, keys that mean nothing, the command line and a
+// terminal too small for the picture: the real binary in a pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "FirstScreen.h"
+#include "Harness.h"
+
+namespace vostra::e2e {
+namespace {
+
+// The exit confirmation: box rows 6 to 11 at column 41, "Yes" (item 2, row 10) highlighted.
+bool waitForExitConfirmation(UtilProcess& util) {
+  return util.waitUntil([&] {
+    return util.text(7, 41, 62) == utf8FromCp437("\xBA    EXIT PROGRAM    \xBA") &&
+           util.text(10, 43, 60) == "       Yes        " && isInverse(util.cell(10, 43)) &&
+           isNormal(util.cell(9, 43));
+  });
+}
+
+TEST(StartupE2E, FirstScreenCellByCell) {
+  UtilProcess util;
+  ASSERT_TRUE(waitForMainMenu(util)) << util.dump();
+  const VtermGrid& screen = util.screen();
+
+  EXPECT_TRUE(rowReads(screen, 1, std::string(11, ' ') + std::string(kTitle)));
+  EXPECT_TRUE(inverseExactly(screen, 1, 12, 68));
+
+  EXPECT_TRUE(rowReads(screen, 25, " " + statusLine()));
+  EXPECT_TRUE(inverseExactly(screen, 25, 2, 77));
+
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(rowReads(screen, 3 + i, boxRow(30, mainMenuBoxRow(i)))) << "box row " << i;
+  EXPECT_TRUE(inverseExactly(screen, 4, 32, 49));  // "     MAIN MENU    "
+  EXPECT_TRUE(inverseExactly(screen, 6, 32, 49));  // " Flash Programming"
+  EXPECT_TRUE(spanIs(screen, 7, 1, 80, false));
+  EXPECT_TRUE(spanIs(screen, 8, 1, 80, false));
+
+  for (int row : {2, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24})
+    EXPECT_TRUE(rowReads(screen, row, "")) << "row " << row;
+}
+
+TEST(StartupE2E, EscThenEnterEndsWithStatusZeroAndTheTerminalRestored) {
+  UtilProcess util;
+  ASSERT_TRUE(waitForMainMenu(util)) << util.dump();
+  util.keyEsc();
+  ASSERT_TRUE(waitForExitConfirmation(util)) << util.dump();
+  util.keyEnter();
+
+  auto status = util.waitExit();
+  ASSERT_TRUE(status) << "still running\n" << util.dump();
+  EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+  EXPECT_TRUE(screenBlank(util.screen()));
+  EXPECT_TRUE(sameLineModes(util.modeBefore(), util.modeNow()))
+      << "before: " << describeLineModes(util.modeBefore()) << "\nafter:  " << describeLineModes(util.modeNow());
+  EXPECT_TRUE(util.screen().cursorVisible());
+  EXPECT_FALSE(util.screen().altScreen());
+}
+
+// Ways of not confirming the exit; each must bring back the main menu on item 1,
+// whatever item was highlighted when Esc was pressed.
+struct Refusal {
+  const char* name;
+  int downsBeforeEsc;
+  std::function<void(UtilProcess&)> answer;
+};
+
+class ExitRefusedE2E : public testing::TestWithParam<Refusal> {};
+
+TEST_P(ExitRefusedE2E, ReturnsToTheMainMenuOnItemOne) {
+  UtilProcess util;
+  ASSERT_TRUE(waitForMainMenu(util)) << util.dump();
+  for (int i = 0; i < GetParam().downsBeforeEsc; ++i) util.keyDown();
+  ASSERT_TRUE(waitForMainMenu(util, 1 + GetParam().downsBeforeEsc)) << util.dump();
+  util.keyEsc();
+  ASSERT_TRUE(waitForExitConfirmation(util)) << util.dump();
+  GetParam().answer(util);
+
+  ASSERT_TRUE(util.waitUntil([&] { return util.row(10).find("Yes") == std::string::npos; })) << util.dump();
+  ASSERT_TRUE(waitForMainMenu(util, 1)) << util.dump();
+  for (int row : {10, 11}) EXPECT_TRUE(rowReads(util.screen(), row, "")) << "row " << row;
+  EXPECT_TRUE(rowReads(util.screen(), 25, " " + statusLine()));
+  EXPECT_TRUE(util.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ExitRefusedE2E,
+    testing::Values(Refusal{"EscOnYes", 0, [](UtilProcess& u) { u.keyEsc(); }},
+                    Refusal{"NoAfterMovingToSetup", 2,
+                            [](UtilProcess& u) {
+                              u.keyUp();
+                              u.keyEnter();
+                            }},
+                    Refusal{"EscAfterMovingToTerminal", 1, [](UtilProcess& u) { u.keyEsc(); }}),
+    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// Keys the main menu has no use for. After them, one Down must land on item 2: the
+// program is alive, still reading keys, and none of them moved the highlight.
+struct Ignored {
+  const char* name;
+  std::function<void(UtilProcess&)> press;
+};
+
+class IgnoredKeysE2E : public testing::TestWithParam<Ignored> {};
+
+TEST_P(IgnoredKeysE2E, ChangeNothingInTheMainMenu) {
+  UtilProcess util;
+  ASSERT_TRUE(waitForMainMenu(util)) << util.dump();
+  GetParam().press(util);
+  util.keyDown();
+  ASSERT_TRUE(waitForMainMenu(util, 2)) << util.dump();
+  util.settle();  // anything the keys might still do would show by now
+  EXPECT_TRUE(mainMenuShows(util.screen(), 2));
+  EXPECT_TRUE(rowReads(util.screen(), 1, std::string(11, ' ') + std::string(kTitle)));
+  EXPECT_TRUE(rowReads(util.screen(), 25, " " + statusLine()));
+  for (int row : {10, 11, 12, 24}) EXPECT_TRUE(rowReads(util.screen(), row, "")) << "row " << row;
+  EXPECT_TRUE(util.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, IgnoredKeysE2E,
+    testing::Values(Ignored{"F5", [](UtilProcess& u) { u.keyFunction(5); }},
+                    Ignored{"CtrlC", [](UtilProcess& u) { u.keyCtrl('c'); }},
+                    Ignored{"CtrlZSQ",
+                            [](UtilProcess& u) {
+                              u.keyCtrl('z');
+                              u.keyCtrl('s');
+                              u.keyCtrl('q');
+                            }},
+                    Ignored{"Letters", [](UtilProcess& u) { u.type("abcXYZ q1 "); }},
+                    Ignored{"LeftRightHomeEnd",
+                            [](UtilProcess& u) {
+                              u.keyLeft();
+                              u.keyRight();
+                              u.key(VTERM_KEY_HOME);
+                              u.key(VTERM_KEY_END);
+                              u.key(VTERM_KEY_PAGEDOWN);
+                            }},
+                    Ignored{"AltLetter", [](UtilProcess& u) { u.keyAlt('x'); }},
+                    Ignored{"UnknownSequence", [](UtilProcess& u) { u.type("\x1b[99~\x1b[1;9Z"); }}),
+    [](const testing::TestParamInfo<Ignored>& info) { return std::string(info.param.name); });
+
+TEST(ArgumentsE2E, HelpPrintsUsageAndExitsZero) {
+  CapturedRun run = runCaptured(VOSTRA_UTIL_PATH, {"--help"});
+  EXPECT_EQ(run.status, ExitStatus::exitedWith(0));
+  EXPECT_NE(run.out.find("vostra-util"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("--version"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(ArgumentsE2E, VersionPrintsTheVersionAndExitsZero) {
+  CapturedRun run = runCaptured(VOSTRA_UTIL_PATH, {"--version"});
+  EXPECT_EQ(run.status, ExitStatus::exitedWith(0));
+  EXPECT_NE(run.out.find(VOSTRA_VERSION), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(ArgumentsE2E, AnythingElsePrintsTheUsageOnStandardErrorAndExitsTwo) {
+  const std::string usage = runCaptured(VOSTRA_UTIL_PATH, {"--help"}).out;
+  ASSERT_FALSE(usage.empty());
+  const std::string usageFirstLine = usage.substr(0, usage.find('\n'));
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--bogus"}, {"COM2:"}, {"-h"}, {""}}) {
+    CapturedRun run = runCaptured(VOSTRA_UTIL_PATH, arguments);
+    EXPECT_EQ(run.status, ExitStatus::exitedWith(2)) << arguments[0];
+    EXPECT_NE(run.err.find(usageFirstLine), std::string::npos) << arguments[0] << ": " << run.err;
+    EXPECT_EQ(run.out, "") << arguments[0];
+  }
+}
+
+TEST(TerminalSizeE2E, TooSmallShowsTheNoticeAndResizingBackShowsThePicture) {
+  UtilProcess util;
+  ASSERT_TRUE(waitForMainMenu(util)) << util.dump();
+
+  util.resize(20, 60);
+  auto anyRow = [&](const std::function<bool(const std::string&)>& test) {
+    for (int r = 1; r <= util.screen().rows(); ++r)
+      if (test(util.row(r))) return true;
+    return false;
+  };
+  auto has = [](const std::string& row, std::string_view a, std::string_view b) {
+    return row.find(a) != std::string::npos && row.find(b) != std::string::npos;
+  };
+  // The notice names the needed size (80 x 25) and the actual one (60 x 20).
+  ASSERT_TRUE(util.waitUntil([&] {
+    return anyRow([&](const std::string& r) { return has(r, "80", "25"); }) &&
+           anyRow([&](const std::string& r) { return has(r, "60", "20"); });
+  })) << util.dump();
+  util.settle();
+  EXPECT_FALSE(anyRow([](const std::string& r) {
+    return r.find("KORVANE") != std::string::npos || r.find("MAIN MENU") != std::string::npos ||
+           r.find("COM1:") != std::string::npos || r.find(utf8FromCp437("\xCD\xCD")) != std::string::npos;
+  })) << "a piece of the picture shows beside the notice\n"
+      << util.dump();
+
+  util.resize(25, 80);
+  ASSERT_TRUE(waitForMainMenu(util)) << util.dump();
+  EXPECT_TRUE(rowReads(util.screen(), 1, std::string(11, ' ') + std::string(kTitle)));
+  EXPECT_TRUE(inverseExactly(util.screen(), 1, 12, 68));
+  EXPECT_TRUE(rowReads(util.screen(), 25, " " + statusLine()));
+  EXPECT_TRUE(inverseExactly(util.screen(), 25, 2, 77));
+  for (int row : {2, 10, 15, 24}) EXPECT_TRUE(rowReads(util.screen(), row, "")) << "row " << row;
+
+  // The program went on underneath: keys still reach the menu.
+  util.keyDown();
+  EXPECT_TRUE(waitForMainMenu(util, 2)) << util.dump();
+}
+
+}  // namespace
+}  // namespace vostra::e2e
