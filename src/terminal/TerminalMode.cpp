@@ -1,0 +1,177 @@
+#include "terminal/TerminalMode.h"
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "app/ProgramState.h"
+#include "platform/Console.h"
+#include "terminal/DataLog.h"
+#include "terminal/EchoRule.h"
+#include "terminal/ReceivedByte.h"
+#include "terminal/TerminalScreen.h"
+#include "ui/Layout.h"
+
+namespace vostra {
+namespace {
+
+// How long an idle pass sleeps at most; a key or a received byte ends the sleep at once.
+constexpr std::chrono::milliseconds kIdleTimeout{100};
+
+// One run of terminal mode: its state lives exactly as long as the run.
+class TerminalSession {
+ public:
+  TerminalSession() = default;
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+  // Left by unwinding (a termination request, a failure) while logging: the pending
+  // part row still reaches the file and the file is closed.
+  ~TerminalSession();
+
+  void start();
+  void run();
+
+ private:
+  void handleKey(const KeyText& key);
+  void switchLogging();
+  void clearDisplay();
+  void echoAndSend(const KeyText& key);
+  void showByte(std::uint8_t byte);
+  void startNewRow();
+  void leave();
+  void idle();
+
+  bool loggingOn_ = false;
+  int hexRow_ = kPanelTop;
+  int rowFill_ = 0;
+  int echoColumn_ = kEchoStartColumn;
+  DataLog log_;
+};
+
+TerminalSession::~TerminalSession() {
+  if (!loggingOn_) return;
+  loggingOn_ = false;
+  // The program is going down another way already: a second failure here changes nothing.
+  try {
+    log_.stopLog(rowFill_, false);
+  } catch (...) {
+  }
+  try {
+    state().hostFile.closeChannel();
+  } catch (...) {
+  }
+}
+
+void TerminalSession::start() {
+  normalColors();
+  console().setViewport(2, 24);
+  console().clearViewport();
+  drawTerminalScreen();
+  console().setViewport(kPanelTop, kPanelBottom);
+  SerialChannel& printer = state().printer;
+  printer.closeChannel();
+  printer.openChannel(state().portSpec + state().handshakeOptions);
+}
+
+void TerminalSession::run() {
+  SerialChannel& printer = state().printer;
+  for (;;) {
+    KeyText key = console().readKeyNoWait();
+    if (key == state().esc) return leave();
+    if (!key.empty()) handleKey(key);
+    const bool received = !printer.atEnd();
+    if (received) showByte(static_cast<std::uint8_t>(printer.readBytes(1)[0]));
+    if (key.empty() && !received) idle();
+  }
+}
+
+void TerminalSession::idle() {
+  const int line = state().printer.descriptor();
+  console().idle(kIdleTimeout, std::span<const int>(&line, 1), true);
+}
+
+void TerminalSession::handleKey(const KeyText& key) {
+  console().resetViewport();
+  const KeyText& text = key == state().altOneKey ? state().esc : key;
+  if (text == state().altLKey) switchLogging();
+  if (text == state().altCKey) clearDisplay();
+  echoAndSend(text);
+  console().setViewport(kPanelTop, kPanelBottom);
+}
+
+void TerminalSession::switchLogging() {
+  loggingOn_ = !loggingOn_;
+  if (loggingOn_)
+    log_.startLog(rowFill_);
+  else
+    log_.stopLog(rowFill_, true);
+}
+
+void TerminalSession::clearDisplay() {
+  console().moveCursor(kEchoRow, 1);
+  if (loggingOn_) log_.flushLogRow(rowFill_);
+  console().writeLine(echoLineRow());
+  console().moveCursor(kPanelTop, 1);
+  drawEmptyPanel();
+  hexRow_ = kPanelTop;
+  rowFill_ = 0;
+  echoColumn_ = kEchoStartColumn;
+}
+
+void TerminalSession::echoAndSend(const KeyText& key) {
+  const EchoStep step = echoStep(echoColumn_, key);
+  if (step.blankLine) {
+    console().moveCursor(kEchoRow, 2);
+    console().write(repeated(78, ' '));
+  }
+  console().moveCursor(kEchoRow, step.column);
+  console().write(step.echo);
+  if (!step.send.empty()) state().printer.write(step.send);
+  echoColumn_ = step.nextColumn;
+}
+
+void TerminalSession::showByte(std::uint8_t byte) {
+  const std::string hex = hexText(byte);
+  const char shown = shownCharacter(byte);
+  if (rowFill_ == kBytesPerRow) startNewRow();
+  console().moveCursor(hexRow_, hexColumn(rowFill_));
+  console().write(hex);
+  if (loggingOn_) log_.logByte(hex, shown);
+  console().moveCursor(hexRow_, characterColumn(rowFill_));
+  console().write(std::string_view(&shown, 1));
+  ++rowFill_;
+}
+
+void TerminalSession::startNewRow() {
+  if (loggingOn_) log_.endLogRow();
+  rowFill_ = 0;
+  if (++hexRow_ <= kPanelBottom) return;
+  // A line end on the panel's last row scrolls rows 9 to 21 up; row 21 comes in blank
+  // and gets its frame again.
+  console().moveCursor(kPanelBottom, 1);
+  console().writeLine("");
+  console().write(emptyBodyRow());
+  hexRow_ = kPanelBottom;
+}
+
+void TerminalSession::leave() {
+  flushKeyboard();
+  console().setViewport(2, 24);
+  console().clearViewport();
+  state().printer.closeChannel();
+  if (!loggingOn_) return;
+  // The cleared screen has taken the notice with it.
+  loggingOn_ = false;
+  log_.stopLog(rowFill_, false);
+}
+
+}  // namespace
+
+void runTerminal() {
+  TerminalSession session;
+  session.start();
+  session.run();
+}
+
+}  // namespace vostra

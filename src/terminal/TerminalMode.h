@@ -1,0 +1,14 @@
+#pragma once
+// Terminal mode: direct traffic with the printer. Every typed key goes out on the
+// serial line and is echoed on row 5 (control characters in caret notation); every
+// received byte is shown in the panel on rows 9 to 21 as two hexadecimal digits and as
+// a character. Alt-1 sends ESC, Alt-C clears the display, Alt-L switches the capture
+// to "LOG.DAT" on and off, Esc leaves.
+
+namespace vostra {
+
+// Called with the viewport at rows 2 to 24; returns with those rows cleared, the
+// viewport there and the serial channel closed. Failures reach the program-wide trap.
+void runTerminal();
+
+}  // namespace vostra
