@@ -1,0 +1,13 @@
+#pragma once
+// Reads one kind of the printer's flash directory and lists the reply in rows 13 to 23,
+// between rules on rows 12 and 24, pausing after every ten lines, until the printer has
+// been silent for half a second or the operator presses Esc.
+
+namespace vostra {
+
+// Opens the printer channel, sends the directory request for `typeLetter` ('L' label
+// formats, 'G' graphic files, 'F' optional fonts) and shows the reply. True when at
+// least one reply line was shown. The channel is left open for the caller.
+bool readDirectory(char typeLetter);
+
+}  // namespace vostra
