@@ -1,0 +1,95 @@
+#pragma once
+// A flash programming flow under test: the console on a FakeTerminal and FakeClock, the
+// printer line on a pseudo-terminal, the host files in a fresh current directory, and
+// keys typed when the screen has reached the moment they are meant for.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/ProgramState.h"
+#include "printer/PtyPrinter.h"
+#include "support/ConsoleFixture.h"
+
+namespace vostra::testing {
+
+inline const KeyText kUp = FakeTerminal::extended(72), kDown = FakeTerminal::extended(80);
+inline const KeyText kEnter = "\r", kEscKey = "\x1b";
+
+class FlashFlowTest : public ConsoleTest {
+ protected:
+  FlashFlowTest() : home_(std::filesystem::current_path()) {
+    directory_ = std::filesystem::temp_directory_path() /
+                 ("vostra-flash-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_));
+    std::filesystem::create_directories(directory_);
+    std::filesystem::current_path(directory_);
+    fillProgramState(state());
+    terminal.onWait = [this] { onWait(); };
+  }
+  ~FlashFlowTest() override {
+    state() = ProgramState{};
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(directory_);
+  }
+
+  void writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(directory_ / name, std::ios::binary) << bytes;
+  }
+
+  // Keys typed when `ready` first holds at a wait with no keys pending, in order.
+  void when(std::function<bool()> ready, std::vector<KeyText> keys) {
+    steps.push_back({std::move(ready), std::move(keys)});
+  }
+  // A menu is waiting: the flash menus close the printer channel before they show.
+  void atMenu(std::vector<KeyText> keys) {
+    when([] { return !state().printer.isOpen(); }, std::move(keys));
+  }
+  // Every character of `text` as its own key, then Enter.
+  static std::vector<KeyText> typed(const std::string& text) {
+    std::vector<KeyText> keys;
+    for (char c : text) keys.push_back(KeyText(1, c));
+    keys.push_back(kEnter);
+    return keys;
+  }
+  void typeNow(const std::vector<KeyText>& keys) {
+    for (const KeyText& key : keys) terminal.type(key);
+  }
+
+  // The item of a menu with its box at (top, left) shown highlighted, 0 for none.
+  static int highlighted(int top, int left, int items) {
+    for (int item = 1; item <= items; ++item)
+      if (inverseAt(top + 2 + item, left + 2)) return item;
+    return 0;
+  }
+
+  PtyPrinter printer;
+  // The printer's answer to the next label format directory request.
+  std::string reply;
+  // Runs at every wait, before the next step is looked at.
+  std::function<void()> watch;
+  std::deque<std::pair<std::function<bool()>, std::vector<KeyText>>> steps;
+
+ private:
+  void onWait() {
+    if (!reply.empty() && printer.received().ends_with("\x02WL\r")) {
+      printer.send(reply);
+      reply.clear();
+    }
+    if (watch) watch();
+    if (terminal.keysLeft() || steps.empty() || !steps.front().first()) return;
+    typeNow(steps.front().second);
+    steps.pop_front();
+  }
+
+  static inline int serial_ = 0;
+  std::filesystem::path home_;
+  std::filesystem::path directory_;
+};
+
+}  // namespace vostra::testing
