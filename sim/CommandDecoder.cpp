@@ -5,6 +5,7 @@
 namespace vostra::sim {
 namespace {
 
+constexpr std::uint8_t kStx = 0x02;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::size_t kLongestLine = 65536;  // a longer run without CR is taken as data
@@ -51,6 +52,11 @@ void CommandDecoder::feedLine(std::uint8_t byte, DecodedCommands& out) {
     // The second half of a CR LF line end.
     if (lastLineKept_) keepAsData("\n");
     return;
+  }
+  if (byte == kStx && !line_.empty()) {
+    // STX always begins a command: what came before it on the line is data.
+    keepAsData(line_);
+    line_.clear();
   }
   if (byte != kCr) {
     line_ += static_cast<char>(byte);

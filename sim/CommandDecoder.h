@@ -1,7 +1,8 @@
 #pragma once
 // Turns the byte stream that the printer takes out of its input buffer into commands.
 //
-// Outside an image the stream is read as lines ended by CR. Lines that are not commands
+// Outside an image the stream is read as lines ended by CR; an STX also begins a new
+// line, so a command needs no line end before it. Lines that are not commands
 // are label format data and collect until a store command names them; the LF of a CR LF
 // line end goes with the line before it (to the data after a data line, nowhere after a
 // command). A label ("STX L" ... "E") that is exactly "r" name, or "D11" and
