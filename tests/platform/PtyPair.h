@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -30,6 +32,9 @@ class PtyPair {
     ::tcgetattr(master, &raw);
     ::cfmakeraw(&raw);
     ::tcsetattr(master, TCSANOW, &raw);
+    // Non-blocking, so that a read can look without waiting: unlike FIONREAD, a read
+    // first collects what the kernel is still moving across.
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     path_ = ::ttyname(slave);
     ::setenv("VOSTRA_COM1", path_.c_str(), 1);
   }
@@ -50,6 +55,11 @@ class PtyPair {
   void writeAll(std::string_view bytes) {
     while (!bytes.empty()) {
       ssize_t n = ::write(master_.get(), bytes.data(), bytes.size());
+      if (n < 0 && errno == EAGAIN) {
+        pollfd fd{master_.get(), POLLOUT, 0};
+        ::poll(&fd, 1, 1000);
+        continue;
+      }
       if (n <= 0) throw std::runtime_error("write to the pty master failed");
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -58,27 +68,36 @@ class PtyPair {
   // Reads exactly `count` bytes that the program wrote, waiting for them.
   std::string receive(std::size_t count) {
     std::string bytes;
-    char buffer[4096];
     while (bytes.size() < count) {
+      if (readSome(bytes, count - bytes.size())) continue;
       pollfd fd{master_.get(), POLLIN, 0};
       if (::poll(&fd, 1, 10'000) != 1) throw std::runtime_error("the program wrote nothing");
-      ssize_t n = ::read(master_.get(), buffer, std::min(sizeof buffer, count - bytes.size()));
-      if (n <= 0) throw std::runtime_error("read from the pty master failed");
-      bytes.append(buffer, static_cast<std::size_t>(n));
     }
     return bytes;
   }
-  // Everything the program wrote that has arrived by now, without waiting.
+  // Everything the program wrote so far, without waiting.
   std::string receiveAvailable() {
-    int pending = 0;
-    ::ioctl(master_.get(), FIONREAD, &pending);
-    return pending > 0 ? receive(static_cast<std::size_t>(pending)) : std::string();
+    std::string bytes;
+    while (readSome(bytes, 4096)) {
+    }
+    return bytes;
   }
 
   // The printer hangs up.
   void closeMaster() { master_.reset(); }
 
  private:
+  // Appends up to `most` bytes that are there now; false when there were none.
+  bool readSome(std::string& bytes, std::size_t most) {
+    char buffer[4096];
+    ssize_t n = ::read(master_.get(), buffer, std::min(sizeof buffer, most));
+    if (n > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+      return true;
+    }
+    if (n < 0 && errno == EAGAIN) return false;
+    throw std::runtime_error("read from the pty master failed");
+  }
   std::size_t pendingAtSlave() const {
     int pending = 0;
     ::ioctl(slave_.get(), FIONREAD, &pending);

@@ -1,0 +1,157 @@
+// Paced sending over a pseudo-terminal whose master plays the printer's flow control;
+// the messages are read from the console's cells.
+
+#include "printer/PacedSender.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "platform/Console.h"
+#include "platform/FakeTerminal.h"
+#include "platform/PtyPair.h"
+#include "platform/SerialChannel.h"
+
+namespace vostra {
+namespace {
+
+constexpr int kFirstRow = 12;
+const std::string kStopped = std::string(30, ' ') + "TRANSMISSION STOPPED";
+const std::string kRestarted = std::string(29, ' ') + "TRANSMISSION RESTARTED";
+const std::string kAborted = std::string(30, ' ') + "TRANSMISSION ABORTED";
+
+class PacedSenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console().attach(&terminal, &clock);
+    console().resetViewport();
+    console().clearScreen();
+    console().setViewport(10, 20);
+    console().moveCursor(kFirstRow, 1);
+    channel.openChannel("COM1:9600,N,8,1,CS,DS,CD");
+  }
+  void TearDown() override {
+    channel.closeChannel();
+    console().attach(nullptr, nullptr);
+  }
+
+  // Row `row` without its trailing blanks.
+  static std::string rowText(int row) {
+    std::string text;
+    for (int column = 1; column <= 80; ++column)
+      text += static_cast<char>(console().screen().at(row, column).ch);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  // Runs each action at its wait of the program, counting waits from 1.
+  void atWaits(std::map<int, std::function<void()>> actions) {
+    terminal.onWait = [actions = std::move(actions), waits = 0]() mutable {
+      if (auto action = actions.find(++waits); action != actions.end()) action->second();
+    };
+  }
+
+  FakeClock clock;
+  FakeTerminal terminal{&clock};
+  testing::PtyPair pty;
+  SerialChannel channel;
+};
+
+TEST_F(PacedSenderTest, AnEmptyBufferWritesAndReadsNothing) {
+  pty.send("\x13");
+  EXPECT_EQ(PacedSender::send(channel, ""), SendResult::completed);
+  EXPECT_EQ(channel.bytesWaiting(), 1);  // the XOFF was not read
+  channel.closeChannel();
+  EXPECT_EQ(pty.receiveAvailable(), "");
+  EXPECT_EQ(console().cursorRow(), kFirstRow);
+  EXPECT_EQ(rowText(kFirstRow), "");
+}
+
+TEST_F(PacedSenderTest, ALongestBufferArrivesWholeAndInOrder) {
+  std::string buffer(32767, '\0');
+  for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<char>(i * 7 % 251);
+  std::string arrived;
+  std::thread printer([&] { arrived = pty.receive(buffer.size()); });
+  EXPECT_EQ(PacedSender::send(channel, buffer), SendResult::completed);
+  printer.join();
+  EXPECT_EQ(arrived, buffer);
+}
+
+TEST_F(PacedSenderTest, AnOverflowReportIsShownAndSendingGoesOn) {
+  pty.send("v");
+  EXPECT_EQ(PacedSender::send(channel, "AB"), SendResult::completed);
+  EXPECT_EQ(pty.receive(2), "AB");
+  EXPECT_EQ(rowText(kFirstRow), "Buffer Overflow");
+  EXPECT_EQ(console().cursorRow(), kFirstRow + 1);
+  EXPECT_EQ(console().cursorColumn(), 1);
+}
+
+TEST_F(PacedSenderTest, XoffSuspendsUntilXonAndDropsWhatComesBetween) {
+  pty.send("\x13");
+  std::string duringSuspension = "not looked at";
+  atWaits({{1,
+             [&] {
+               duringSuspension = pty.receiveAvailable();
+               pty.send("xv\x13");
+             }},
+            {2, [&] {
+               duringSuspension += pty.receiveAvailable();
+               pty.send("\x11");
+             }}});
+  EXPECT_EQ(PacedSender::send(channel, "ABC"), SendResult::completed);
+  EXPECT_EQ(duringSuspension, "A");  // nothing after A until XON came
+  EXPECT_EQ(pty.receive(2), "BC");
+  EXPECT_EQ(rowText(kFirstRow), kStopped);
+  EXPECT_EQ(rowText(kFirstRow + 1), kRestarted);
+  EXPECT_EQ(rowText(kFirstRow + 2), "");  // the "v" inside the pause was dropped
+  EXPECT_TRUE(channel.atEnd());
+}
+
+TEST_F(PacedSenderTest, XonWithoutXoffIsDroppedSilently) {
+  pty.send("\x11");
+  EXPECT_EQ(PacedSender::send(channel, "AB"), SendResult::completed);
+  EXPECT_EQ(pty.receive(2), "AB");
+  EXPECT_TRUE(channel.atEnd());
+  EXPECT_EQ(rowText(kFirstRow), "");
+  EXPECT_EQ(console().cursorRow(), kFirstRow);
+}
+
+TEST_F(PacedSenderTest, OneReplyIsExaminedAfterEachByte) {
+  pty.send("v\x13");
+  std::string beforeXon;
+  atWaits({{1, [&] {
+               beforeXon = pty.receiveAvailable();
+               pty.send("\x11");
+             }}});
+  EXPECT_EQ(PacedSender::send(channel, "ABC"), SendResult::completed);
+  EXPECT_EQ(beforeXon, "AB");  // "v" after A, XOFF after B
+  EXPECT_EQ(pty.receive(1), "C");
+  EXPECT_EQ(rowText(kFirstRow), "Buffer Overflow");
+  EXPECT_EQ(rowText(kFirstRow + 1), kStopped);
+  EXPECT_EQ(rowText(kFirstRow + 2), kRestarted);
+}
+
+TEST_F(PacedSenderTest, EscDuringASuspensionAbandonsTheTransfer) {
+  pty.send("\x13");
+  atWaits({{1, [&] { terminal.type("q"); }}, {2, [&] { terminal.type("\x1b"); }}});
+  EXPECT_EQ(PacedSender::send(channel, "ABC"), SendResult::aborted);
+  EXPECT_FALSE(terminal.keysLeft());  // the other key was consumed too
+  channel.closeChannel();
+  EXPECT_EQ(pty.receiveAvailable(), "A");
+  EXPECT_EQ(rowText(kFirstRow), kStopped);
+  EXPECT_EQ(rowText(kFirstRow + 1), kAborted);
+}
+
+TEST_F(PacedSenderTest, TheCheckLooksOnlyWhenTheCountSaysSo) {
+  pty.send("v");
+  EXPECT_EQ(PacedSender::checkReply(channel, 0), SendResult::completed);
+  EXPECT_EQ(channel.bytesWaiting(), 1);
+  EXPECT_EQ(PacedSender::checkReply(channel, 1), SendResult::completed);
+  EXPECT_TRUE(channel.atEnd());
+  EXPECT_EQ(rowText(kFirstRow), "Buffer Overflow");
+}
+
+}  // namespace
+}  // namespace vostra
