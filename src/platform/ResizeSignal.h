@@ -1,0 +1,29 @@
+#pragma once
+// SIGWINCH through a self-pipe: the handler only notes the signal and writes a byte,
+// and the terminal's wait watches the pipe, so a resize wakes the program at once.
+
+#include <signal.h>
+
+#include "platform/FileDescriptor.h"
+
+namespace vostra {
+
+class ResizeSignal {
+ public:
+  ResizeSignal();   // installs the handler; the previous one returns on destruction
+  ~ResizeSignal();
+  ResizeSignal(const ResizeSignal&) = delete;
+  ResizeSignal& operator=(const ResizeSignal&) = delete;
+
+  // Readable after a resize, until taken.
+  int descriptor() const { return readEnd_.get(); }
+  // True once for any number of resizes since the last call; cheap when there were none.
+  bool take();
+
+ private:
+  FileDescriptor readEnd_;
+  FileDescriptor writeEnd_;
+  struct sigaction previous_ {};
+};
+
+}  // namespace vostra
