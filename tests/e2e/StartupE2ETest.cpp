@@ -175,37 +175,28 @@ TEST(TerminalSizeE2E, TooSmallShowsTheNoticeAndResizingBackShowsThePicture) {
   ASSERT_TRUE(waitForMainMenu(util)) << util.dump();
 
   util.resize(20, 60);
-  auto anyRow = [&](const std::function<bool(const std::string&)>& test) {
+  auto anyRow = [&](std::string_view text) {
     for (int r = 1; r <= util.screen().rows(); ++r)
-      if (test(util.row(r))) return true;
+      if (util.row(r).find(text) != std::string::npos) return true;
     return false;
   };
-  auto has = [](const std::string& row, std::string_view a, std::string_view b) {
-    return row.find(a) != std::string::npos && row.find(b) != std::string::npos;
-  };
-  // The notice names the needed size (80 x 25) and the actual one (60 x 20).
-  ASSERT_TRUE(util.waitUntil([&] {
-    return anyRow([&](const std::string& r) { return has(r, "80", "25"); }) &&
-           anyRow([&](const std::string& r) { return has(r, "60", "20"); });
-  })) << util.dump();
+  // The notice names the needed size and the actual one.
+  ASSERT_TRUE(util.waitUntil([&] { return anyRow("80 x 25") && anyRow("60 x 20"); })) << util.dump();
+
+  // The program goes on underneath: a key typed now moves the highlight.
+  util.keyDown();
   util.settle();
-  EXPECT_FALSE(anyRow([](const std::string& r) {
-    return r.find("KORVANE") != std::string::npos || r.find("MAIN MENU") != std::string::npos ||
-           r.find("COM1:") != std::string::npos || r.find(utf8FromCp437("\xCD\xCD")) != std::string::npos;
-  })) << "a piece of the picture shows beside the notice\n"
-      << util.dump();
+  for (std::string_view piece : {"KORVANE", "MAIN MENU", "Flash", "COM1:", "\u2550\u2550"})
+    EXPECT_FALSE(anyRow(piece)) << "a piece of the picture shows beside the notice\n" << util.dump();
 
   util.resize(25, 80);
-  ASSERT_TRUE(waitForMainMenu(util)) << util.dump();
+  ASSERT_TRUE(waitForMainMenu(util, 2)) << util.dump();
   EXPECT_TRUE(rowReads(util.screen(), 1, std::string(11, ' ') + std::string(kTitle)));
   EXPECT_TRUE(inverseExactly(util.screen(), 1, 12, 68));
   EXPECT_TRUE(rowReads(util.screen(), 25, " " + statusLine()));
   EXPECT_TRUE(inverseExactly(util.screen(), 25, 2, 77));
   for (int row : {2, 10, 15, 24}) EXPECT_TRUE(rowReads(util.screen(), row, "")) << "row " << row;
 
-  // The program went on underneath: keys still reach the menu.
-  util.keyDown();
-  EXPECT_TRUE(waitForMainMenu(util, 2)) << util.dump();
 }
 
 }  // namespace
