@@ -3,7 +3,9 @@
 #include <string>
 
 #include "app/ProgramState.h"
+#include "flash/FlashFlowTest.h"
 #include "flash/LabelDownload.h"
+#include "platform/ErrorCondition.h"
 
 namespace vostra {
 namespace {
@@ -52,6 +54,122 @@ const CleanCase kCleanCases[] = {
 TEST_F(CleanLabelFileTest, RemovesTheThreeSequencesInOrderAndOnlyWhole) {
   for (const CleanCase& c : kCleanCases)
     EXPECT_EQ(cleanLabelFile(c.file, c.namingMode), c.sent) << c.what;
+}
+
+using LabelDownloadTest = testing::FlashFlowTest;
+
+std::string blankRow() { return std::string(80, ' '); }
+std::string centredRow(const std::string& text, int spaces) {
+  std::string row = std::string(static_cast<std::size_t>(spaces), ' ') + text;
+  return row + std::string(80 - row.size(), ' ');
+}
+
+struct DownloadCase {
+  const char* what;
+  int namingMode;
+  int sampleLabelChoice;
+  std::string memIdKeys;  // typed at "Enter Format ID Number 00 to 99"
+  std::string sent;       // after the cleaned data
+  std::string result;     // row 23
+  int resultSpaces;
+};
+
+const DownloadCase kDownloadCases[] = {
+    {"mode 1 stores under the file name", 1, 1, "", "\x02sASHIP1\r", "SHIP1.LBL Downloaded", 30},
+    {"mode 3 with one digit", 3, 1, "5\r", "\x02sAMEMID 5 \r", "SHIP1.LBL To MEMID 5  Downloaded", 24},
+    {"mode 3 with two digits ends the entry by itself", 3, 1, "07", "\x02sAMEMID 07 \r",
+     "SHIP1.LBL To MEMID 07  Downloaded", 24},
+    {"mode 2 keeps the file's own store trailer and sends no store command", 2, 1, "",
+     kEnd + kStore, "SHIP1.LBL Downloaded", 30},
+    {"the sample label follows the store command", 1, 2, "", "\x02sASHIP1\r\x02G\r",
+     "SHIP1.LBL Downloaded", 30},
+};
+
+TEST_F(LabelDownloadTest, EachNamingModeSendsTheCleanedDataAndItsStoreCommand) {
+  for (const DownloadCase& c : kDownloadCases) {
+    testing::PtyPrinter line;
+    fillProgramState(state());
+    state().settings.namingMode = c.namingMode;
+    state().settings.sampleLabelChoice = c.sampleLabelChoice;
+    writeFile("SHIP1.LBL", kClear + kBody + kEnd + kStore);
+    terminal.typeText("ship1\r" + c.memIdKeys);
+    downloadLabelFormat();
+    EXPECT_EQ(line.received(), kBody + c.sent) << c.what;
+    for (int row = 12; row <= 22; ++row) EXPECT_EQ(rowText(row), blankRow()) << c.what << " row " << row;
+    EXPECT_EQ(rowText(23), centredRow(c.result, c.resultSpaces)) << c.what;
+    EXPECT_EQ(rowText(24), c.sampleLabelChoice == 2 ? centredRow("Printing Sample Label", 30) : blankRow())
+        << c.what;
+    EXPECT_FALSE(state().printer.isOpen()) << c.what;
+    EXPECT_FALSE(state().hostFile.isOpen()) << c.what;
+  }
+}
+
+TEST_F(LabelDownloadTest, AFileOfOnlyTheClearLineSendsOnlyTheStoreCommand) {
+  writeFile("EMPTY.LBL", kClear);
+  writeFile("NOTHING.LBL", "");
+  state().settings.sampleLabelChoice = 2;
+  for (std::string name : {"EMPTY", "NOTHING"}) {
+    testing::PtyPrinter line;
+    terminal.typeText(name + "\r");
+    downloadLabelFormat();
+    EXPECT_EQ(line.received(), "\x02sA" + name + "\r\x02G\r") << name;
+    EXPECT_EQ(rowText(23).find(name + ".LBL Downloaded") != std::string::npos, true) << rowText(23);
+  }
+}
+
+TEST_F(LabelDownloadTest, EscAtTheMemIdEntryClearsTheRowsAndSendsNothing) {
+  state().settings.namingMode = 3;
+  writeFile("SHIP1.LBL", kBody);
+  std::string prompt;
+  watch = [&] {
+    if (prompt.empty() && !terminal.keysLeft()) prompt = rowText(23, 10, 40);
+  };
+  when([] { return true; }, {"\x1b"});
+  terminal.typeText("ship1\r");
+  downloadLabelFormat();
+  EXPECT_EQ(prompt, "Enter Format ID Number 00 to 99");
+  EXPECT_EQ(printer.received(), "");
+  EXPECT_FALSE(state().printer.isOpen());
+  for (int row = 12; row <= 24; ++row) EXPECT_EQ(rowText(row), blankRow()) << row;
+}
+
+TEST_F(LabelDownloadTest, EscAtTheFileNameClearsRows12To24) {
+  writeFile("SHIP1.LBL", kBody);
+  terminal.type("\x1b");
+  downloadLabelFormat();
+  EXPECT_EQ(printer.received(), "");
+  for (int row = 12; row <= 24; ++row) EXPECT_EQ(rowText(row), blankRow()) << row;
+}
+
+TEST_F(LabelDownloadTest, ADirectoryWithoutLabelFilesSendsNothingAndKeepsTheMessage) {
+  writeFile("LOGO.PCX", "x");
+  downloadLabelFormat();
+  EXPECT_EQ(printer.received(), "");
+  EXPECT_NE(rowText(14).find("<ERROR - No LBL Files Found>"), std::string::npos) << rowText(14);
+}
+
+TEST_F(LabelDownloadTest, AFileLongerThanTheLongestTextRaisesCondition5BeforeAnythingIsSent) {
+  writeFile("BIG.LBL", std::string(32768, 'x'));
+  terminal.typeText("big\r");
+  try {
+    downloadLabelFormat();
+    ADD_FAILURE() << "no condition raised";
+  } catch (const ErrorCondition& condition) {
+    EXPECT_EQ(condition.number(), 5);
+  }
+  EXPECT_FALSE(state().printer.isOpen()) << "the printer channel is opened only after the read";
+  EXPECT_EQ(printer.received(), "");
+}
+
+TEST_F(LabelDownloadTest, AFileOfExactlyTheLongestTextIsReadWhole) {
+  std::string bytes(32767, 'x');
+  bytes[0] = '\x02';
+  bytes.back() = '\xFF';
+  writeFile("FULL.LBL", bytes);
+  EXPECT_EQ(readWholeHostFile("FULL.LBL"), bytes);
+  EXPECT_FALSE(state().hostFile.isOpen());
+  writeFile("FULL.LBL", bytes + "y");
+  EXPECT_THROW(readWholeHostFile("FULL.LBL"), ErrorCondition);
 }
 
 }  // namespace
