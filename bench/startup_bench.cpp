@@ -98,6 +98,7 @@ StartupTimes measureStartup(int runs) {
 struct IdleFigures {
   bool started = false;
   double cpuPercent = 0;
+  long cpuTicks = 0;  // the measure's resolution is one tick (usually 10 ms)
   long peakKilobytes = -1;
 };
 
@@ -112,6 +113,7 @@ IdleFigures measureIdle(int seconds) {
   util.settle(milliseconds(seconds * 1000));
   long after = cpuTicks(util.pid());
   double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  result.cpuTicks = after - before;
   result.cpuPercent = 100.0 * static_cast<double>(after - before) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / wall;
   result.peakKilobytes = statusKilobytes(util.pid(), "VmHWM");
   endProgram(util);
@@ -140,6 +142,7 @@ int main(int argc, char** argv) {
   if (idle.started) {
     std::printf("%-44s %12.2f %% %10s\n", ("idle main menu CPU over " + std::to_string(idleSeconds) + " s").c_str(),
                 idle.cpuPercent, "< 1 %");
+    std::printf("%-44s %11ld    %10s\n", "  clock ticks used (1 tick = 1/CLK_TCK s)", idle.cpuTicks, "");
     std::printf("%-44s %11.1f MB %10s\n", "peak resident memory (VmHWM)",
                 static_cast<double>(idle.peakKilobytes) / 1024.0, "< 8 MB");
   }
