@@ -72,6 +72,9 @@ void CommandDecoder::feedLine(std::uint8_t byte, DecodedCommands& out) {
 void CommandDecoder::finishLine(DecodedCommands& out) {
   std::string raw = std::move(line_) + "\r";
   line_.clear();
+  // A bare CR right after a command is the line end that the utility adds to a command
+  // that already ends in CR (Copy Module B to A, Clear Module A): not data.
+  if (raw == "\r" && !lastLineKept_ && !label_) return;
   handle(parseLine(std::string_view(raw).substr(0, raw.size() - 1)), raw, out);
 }
 

@@ -122,7 +122,8 @@ TEST(SimFlash, AnImageItCannotFollowEndsAfterSilence) {
 }
 
 TEST(SimFlash, ClearEmptiesModuleAAndCopyFillsItFromB) {
-  SimProcess sim({});
+  TempDir dir;
+  SimProcess sim({"--log", dir.path("log")});
   Line line(sim.device());
   line.send("DATA\r\n\x02sAMINE\r\x02IAPPIC\r\x02WL\r");
   EXPECT_EQ(line.readReply().find("A LBL MINE"), 0u);
@@ -139,6 +140,8 @@ TEST(SimFlash, ClearEmptiesModuleAAndCopyFillsItFromB) {
   EXPECT_EQ(listDirectory(line, 'G'),
             (std::vector<std::string>{directoryLine('A', "PCX", "DOT", 130), directoryLine('B', "PCX", "DOT", 130)}));
   EXPECT_EQ(listDirectory(line, 'F').size(), 6u);
+  // The CR that follows each command is its line end, not label format data.
+  EXPECT_FALSE(waitForTranscript(dir.path("log"), kindWith("CMD", "DiscardedData"), 0));
 }
 
 TEST(SimFlash, StateFileKeepsTheFlashBetweenRuns) {
