@@ -150,8 +150,10 @@ void SerialChannel::openChannel(std::string_view openText) {
   termios saved{};
   if (::tcgetattr(fd.get(), &saved) != 0) throw ErrorCondition(68);
   termios mode = lineMode(saved, settings);
-  if (::tcsetattr(fd.get(), TCSANOW, &mode) != 0 || ::tcgetattr(fd.get(), &mode) != 0)
+  if (::tcsetattr(fd.get(), TCSANOW, &mode) != 0 || ::tcgetattr(fd.get(), &mode) != 0) {
+    ::tcsetattr(fd.get(), TCSANOW, &saved);
     throw ErrorCondition(68);
+  }
 
   // A pseudo-terminal has no modem lines: ENOTTY or EINVAL here is not an error.
   int lines = TIOCM_DTR | TIOCM_RTS;
@@ -309,7 +311,7 @@ std::string SerialChannel::readLine(const CancelCheck& cancel) {
   }
 }
 
-void SerialChannel::closeChannel() {
+void SerialChannel::closeChannel() noexcept {
   if (!fd_) return;
   const int fd = fd_.get();
   // Only what the driver could not send in time is discarded; received bytes always are.

@@ -58,7 +58,7 @@ class SerialChannel {
   // of LFs; NUL is dropped. Waits like readBytes until the CR arrives.
   std::string readLine(const CancelCheck& cancel = {});
   // Bounded drain, then discard; lowers DTR and RTS. Closing a closed channel does nothing.
-  void closeChannel();
+  void closeChannel() noexcept;
   // The line's descriptor for waits; -1 while closed.
   int descriptor() const;
 

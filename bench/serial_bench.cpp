@@ -1,0 +1,187 @@
+// Figures for the serial channel and paced sending over a pseudo-terminal:
+//   - paced-send throughput (goal >= 200,000 B/s),
+//   - bytes that reach the printer after it sent XOFF (goal <= 1),
+//   - CPU used while send waits for XON and while readLine waits (goal < 1% of a core).
+// The printer's end is the pty master, played by a thread.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/FileDescriptor.h"
+#include "platform/SerialChannel.h"
+#include "printer/PacedSender.h"
+
+using namespace vostra;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr char kXon = 17, kXoff = 19;
+
+struct Pty {
+  FileDescriptor master, slave;
+  Pty() {
+    int m = -1, s = -1;
+    if (::openpty(&m, &s, nullptr, nullptr, nullptr) != 0) std::exit(1);
+    master.reset(m);
+    slave.reset(s);
+    termios raw{};
+    ::tcgetattr(m, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(m, TCSANOW, &raw);
+    ::setenv("VOSTRA_COM1", ::ttyname(s), 1);
+  }
+  // Waits up to `ms` for bytes and reads what is there; 0 when none came.
+  std::size_t readSome(char* buffer, std::size_t size, int ms) {
+    pollfd fd{master.get(), POLLIN, 0};
+    if (::poll(&fd, 1, ms) != 1) return 0;
+    ssize_t n = ::read(master.get(), buffer, size);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
+  void send(char byte) { (void)!::write(master.get(), &byte, 1); }
+};
+
+double threadCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void openChannel(SerialChannel& channel) { channel.openChannel("COM1:19200,N,8,1,CS,DS,CD"); }
+
+void throughput() {
+  Pty pty;
+  SerialChannel channel;
+  openChannel(channel);
+  const std::string buffer(32767, 'x');
+  constexpr int kRounds = 10;
+  std::atomic<std::size_t> received{0};
+  std::thread printer([&] {
+    char chunk[65536];
+    while (received < buffer.size() * kRounds)
+      received += pty.readSome(chunk, sizeof chunk, 1000);
+  });
+  auto start = Clock::now();
+  for (int i = 0; i < kRounds; ++i) PacedSender::send(channel, buffer);
+  double elapsed = secondsSince(start);
+  printer.join();
+  std::printf("paced send throughput: %.0f B/s (%d x %zu bytes in %.3f s; goal >= 200000)\n",
+              buffer.size() * kRounds / elapsed, kRounds, buffer.size(), elapsed);
+}
+
+// Two figures. At the printer: bytes that arrive after it sent XOFF. A pty has no
+// 512-byte transmit bound (TIOCOUTQ says 0), so this counts what the kernel still had
+// in flight. At the sender: bytes written after the XOFF had reached the line's
+// receive side (the slave's FIONREAD turned non-zero), which is the sender's own
+// reaction; the steps are those of PacedSender::send, with a count of bytes written.
+void bytesAfterXoff() {
+  constexpr int kTrials = 20;
+  constexpr std::size_t kBefore = 1000;
+  std::size_t worstArrived = 0, totalArrived = 0;
+  long worstWritten = 0, totalWritten = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    Pty pty;
+    SerialChannel channel;
+    openChannel(channel);
+    const std::string buffer(20000, 'x');
+    std::atomic<long> written{0};
+    long writtenWhenReceivable = 0, writtenWhenSuspended = 0;
+    std::size_t arrivedAfter = 0;
+    std::thread printer([&] {
+      char chunk[65536];
+      std::size_t received = 0;
+      while (received < kBefore) received += pty.readSome(chunk, kBefore - received, 1000);
+      pty.send(kXoff);
+      for (int waiting = 0; waiting == 0;) ::ioctl(pty.slave.get(), FIONREAD, &waiting);
+      writtenWhenReceivable = written;
+      auto pause = Clock::now();
+      while (secondsSince(pause) < 0.1) arrivedAfter += pty.readSome(chunk, sizeof chunk, 10);
+      writtenWhenSuspended = written;
+      pty.send(kXon);
+      received += arrivedAfter;
+      while (received < buffer.size()) received += pty.readSome(chunk, sizeof chunk, 1000);
+    });
+    for (char byte : buffer) {
+      channel.write({&byte, 1});
+      ++written;
+      PacedSender::checkReply(channel, channel.bytesWaiting());
+    }
+    printer.join();
+    long reaction = std::max(0L, writtenWhenSuspended - writtenWhenReceivable);
+    worstArrived = std::max(worstArrived, arrivedAfter);
+    totalArrived += arrivedAfter;
+    worstWritten = std::max(worstWritten, reaction);
+    totalWritten += reaction;
+  }
+  std::printf("bytes reaching the printer after its XOFF: worst %zu, mean %.1f (pty in-flight)\n",
+              worstArrived, static_cast<double>(totalArrived) / kTrials);
+  std::printf("bytes written after XOFF was receivable: worst %ld, mean %.2f over %d trials "
+              "(goal <= 1)\n",
+              worstWritten, static_cast<double>(totalWritten) / kTrials, kTrials);
+}
+
+// The check after one byte found XOFF: CPU while it waits 2 s for XON.
+void cpuWhileSuspended() {
+  Pty pty;
+  SerialChannel channel;
+  openChannel(channel);
+  pty.send(kXoff);
+  while (channel.atEnd()) ::usleep(1000);
+  std::thread printer([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    pty.send(kXon);
+  });
+  double cpu = threadCpuSeconds();
+  auto start = Clock::now();
+  PacedSender::checkReply(channel, channel.bytesWaiting());
+  double elapsed = secondsSince(start);
+  cpu = threadCpuSeconds() - cpu;
+  printer.join();
+  std::printf("CPU while send waits for XON: %.3f ms in %.2f s = %.3f%% of a core (goal < 1%%)\n",
+              cpu * 1e3, elapsed, 100.0 * cpu / elapsed);
+}
+
+void cpuWhileReadLineWaits() {
+  Pty pty;
+  SerialChannel channel;
+  openChannel(channel);
+  std::thread printer([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    (void)!::write(pty.master.get(), "LINE\r", 5);
+  });
+  double cpu = threadCpuSeconds();
+  auto start = Clock::now();
+  std::string line = channel.readLine();
+  double elapsed = secondsSince(start);
+  cpu = threadCpuSeconds() - cpu;
+  printer.join();
+  std::printf("CPU while readLine waits: %.3f ms in %.2f s = %.3f%% of a core (goal < 1%%)%s\n",
+              cpu * 1e3, elapsed, 100.0 * cpu / elapsed, line == "LINE" ? "" : " [wrong line]");
+}
+
+}  // namespace
+
+int main() {
+  throughput();
+  bytesAfterXoff();
+  cpuWhileSuspended();
+  cpuWhileReadLineWaits();
+}
