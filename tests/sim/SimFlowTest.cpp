@@ -72,11 +72,12 @@ TEST(SimFlow, ASenderThatIgnoresXoffGetsOverflowAndLosesTheRest) {
 }
 
 // Sends like the utility: a few bytes at a time, stopping on XOFF until XON comes.
+// Returns once everything is sent and no XOFF is in force.
 std::string sendHonouringXoff(Line& line, const std::string& data) {
   std::string replies;
   bool stopped = false;
-  for (std::size_t at = 0; at < data.size();) {
-    if (!stopped) {
+  for (std::size_t at = 0; at < data.size() || stopped;) {
+    if (!stopped && at < data.size()) {
       line.send(std::string_view(data).substr(at, 8));
       at += 8;
     }
