@@ -11,7 +11,11 @@ std::string logHeader(std::string_view timeOfDay) {
 
 std::string logRule() { return repeated(76, '\xC4'); }
 
-std::string logEntry(std::string_view hexText) { return " " + std::string(hexText); }
+std::string logEntry(std::string_view hexText) {
+  std::string entry(1, ' ');
+  entry.append(hexText);
+  return entry;
+}
 
 std::string logRowGap(int rowFill) { return repeated(57 - 3 * rowFill, ' '); }
 
