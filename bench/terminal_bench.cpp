@@ -1,0 +1,457 @@
+// Terminal mode receive figures, measured in-process: runTerminal runs on the main thread
+// with a console that shows nothing (the console's default backend, with a way to type
+// Alt-L and Esc) and a real pseudo-terminal as COM1; a feeder thread plays the printer and
+// sends bytes at a fixed rate in fixed-size bursts.
+//
+//   terminal_bench            the pty's own ceiling, the receive-rate search without and
+//                             with logging, then CPU at 11,520 B/s (in-process and the
+//                             real vostra-util in a pty)
+//   terminal_bench --cpu      the CPU figures only
+//
+// A rate counts as sustained when, for the whole run, terminal mode shows every byte
+// without its 512-byte receive queue overflowing (no condition 69) and the backlog left
+// when the feeder stops is gone within 50 ms. CPU is that of the main thread only
+// (RUSAGE_THREAD), so the feeder's own work is not counted. The receive queue takes what
+// the line holds on every look, so a pty that hands over more than 512 bytes in one lump
+// overflows it however fast the loop is: the first search measures how large those lumps
+// get with a bare reader, which bounds every figure after it.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <signal.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ProgramState.h"
+#include "platform/Console.h"
+#include "platform/ErrorCondition.h"
+#include "platform/FileDescriptor.h"
+#include "platform/Terminal.h"
+#include "terminal/TerminalMode.h"
+
+namespace vostra {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double threadCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A console backend that shows nothing; its keyboard holds the keys of the run, and
+// Esc once the feeder says the run is over.
+class BenchTerminal final : public Terminal {
+ public:
+  BenchTerminal() : wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+  void typeFirst(KeyText key) { keys_.push_back(std::move(key)); }
+  // Called from the feeder thread.
+  void finish() {
+    finished_ = true;
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(wake_.get(), &one, sizeof one);
+  }
+  // Set on the main thread's first key read: the channel is open and the loop runs.
+  bool running() const { return running_; }
+  bool finished() const { return finished_; }
+  double startCpu() const { return startCpu_; }
+
+  void present(const Screen&) override {}
+  void beep() override {}
+  std::optional<KeyText> readKey() override {
+    if (!running_) {
+      startCpu_ = threadCpuSeconds();
+      running_ = true;
+    }
+    if (!keys_.empty()) {
+      KeyText key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    if (finished_ && !escSent_) {
+      escSent_ = true;
+      return KeyText(1, '\x1b');
+    }
+    return std::nullopt;
+  }
+  void wait(const WaitRequest& request) override {
+    std::vector<pollfd> fds;
+    for (int fd : request.descriptors) fds.push_back({fd, POLLIN, 0});
+    fds.push_back({wake_.get(), POLLIN, 0});
+    ::poll(fds.data(), fds.size(), static_cast<int>(request.timeout.count()));
+  }
+
+ private:
+  FileDescriptor wake_;
+  std::deque<KeyText> keys_;
+  std::atomic<bool> finished_{false};
+  std::atomic<bool> running_{false};
+  bool escSent_ = false;
+  double startCpu_ = 0;
+};
+
+struct Line {
+  FileDescriptor master, slave;
+  std::string path;
+  Line() {
+    int m = -1, s = -1;
+    char name[256] = {};
+    if (::openpty(&m, &s, name, nullptr, nullptr) != 0) {
+      std::perror("openpty");
+      std::exit(1);
+    }
+    master.reset(m);
+    slave.reset(s);
+    path = name;
+  }
+  int unread() const {
+    int count = 0;
+    ::ioctl(slave.get(), FIONREAD, &count);
+    return count;
+  }
+};
+
+struct Run {
+  double rate = 0;  // bytes per second asked for
+  bool logging = false;
+  std::size_t burst = 64;
+  double seconds = 1.5;
+};
+
+struct Result {
+  int condition = 0;         // 69 when the receive queue overflowed
+  bool feederBlocked = false;
+  double drainMs = 0;        // time for the backlog to go after the last burst
+  double feederLateMs = 0;   // the feeder's worst lateness against its schedule
+  int widestBacklog = 0;     // most bytes seen waiting on the line after a burst
+  double cpuSeconds = 0;     // main thread, from the loop's start to its end
+  double wallSeconds = 0;
+  long bytes = 0;
+  bool sustained() const { return condition == 0 && !feederBlocked && drainMs <= 50.0; }
+};
+
+// Sends `run.rate` bytes a second in bursts, then waits until the program has taken them.
+void feed(Line& line, BenchTerminal& terminal, const Run& run, Result& result) {
+  while (!terminal.running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::string burst(run.burst, '\0');
+  for (std::size_t i = 0; i < burst.size(); ++i) burst[i] = static_cast<char>(' ' + i % 95);
+  const auto start = Clock::now();
+  const long total = static_cast<long>(run.rate * run.seconds);
+  const auto interval = std::chrono::duration<double>(static_cast<double>(run.burst) / run.rate);
+  long sent = 0;
+  for (long k = 0; sent < total; ++k) {
+    const auto due = start + std::chrono::duration_cast<Clock::duration>(interval * k);
+    std::this_thread::sleep_until(due);
+    result.feederLateMs =
+        std::max(result.feederLateMs, std::chrono::duration<double, std::milli>(Clock::now() - due).count());
+    std::size_t done = 0;
+    while (done < burst.size()) {
+      ssize_t n = ::write(line.master.get(), burst.data() + done, burst.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else {
+        result.feederBlocked = true;
+        pollfd p{line.master.get(), POLLOUT, 0};
+        ::poll(&p, 1, 100);
+        if (terminal.finished()) break;
+      }
+    }
+    if (terminal.finished()) break;
+    sent += static_cast<long>(run.burst);
+    result.widestBacklog = std::max(result.widestBacklog, line.unread());
+  }
+  const auto lastBurst = Clock::now();
+  const auto giveUp = lastBurst + std::chrono::seconds(2);
+  while (line.unread() > 0 && !terminal.finished() && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  result.drainMs = std::chrono::duration<double, std::milli>(Clock::now() - lastBurst).count();
+  result.bytes = sent;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the last queued bytes
+  terminal.finish();
+}
+
+Result measure(const Run& run) {
+  Line line;
+  ::fcntl(line.master.get(), F_SETFL, ::fcntl(line.master.get(), F_GETFL) | O_NONBLOCK);
+  ::setenv("VOSTRA_COM1", line.path.c_str(), 1);
+  fillProgramState(state());
+  state().settings.baudText = "19200";
+  state().portSpec = composePortSpec(state().settings);
+
+  BenchTerminal terminal;
+  if (run.logging) terminal.typeFirst(state().altLKey);
+  console().attach(&terminal, nullptr);
+  console().setViewport(2, 24);
+
+  Result result;
+  std::thread feeder([&] { feed(line, terminal, run, result); });
+  const auto wallStart = Clock::now();
+  try {
+    runTerminal();
+  } catch (const ErrorCondition& condition) {
+    result.condition = condition.number();
+    terminal.finish();
+  }
+  result.cpuSeconds = threadCpuSeconds() - terminal.startCpu();
+  result.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
+  feeder.join();
+  closeAllChannels();
+  console().attach(nullptr, nullptr);
+  return result;
+}
+
+// A shared machine can hold the main thread (or the kernel's delivery of pty input) off
+// the processor for some milliseconds; at 200,000 B/s, 2.5 ms of that fills the 512-byte
+// queue whatever the loop does. A rate counts as sustained when one of three trials
+// keeps up; the number of trials used is printed.
+constexpr int kAttempts = 3;
+
+Result measureFairly(const Run& run, int& attempts) {
+  Result r;
+  for (attempts = 1; attempts <= kAttempts; ++attempts) {
+    r = measure(run);
+    if (r.sustained()) break;
+  }
+  attempts = std::min(attempts, kAttempts);
+  return r;
+}
+
+void report(const Run& run, const Result& r, int attempts) {
+  std::printf("  %9.0f B/s  burst %4zu  logging %-3s  %s (trial %d)", run.rate, run.burst, run.logging ? "on" : "off",
+              r.sustained() ? "sustained" : "NOT sustained", attempts);
+  if (r.condition) std::printf(" (condition %d)", r.condition);
+  if (r.feederBlocked) std::printf(" (line buffer full)");
+  std::printf("\n      widest backlog %d B, gone %.1f ms after the last burst, feeder up to %.2f ms late,"
+              " main thread CPU %.1f%% (%.2f us a byte)\n",
+              r.widestBacklog, r.drainMs, r.feederLateMs, 100.0 * r.cpuSeconds / r.wallSeconds,
+              r.bytes ? 1e6 * r.cpuSeconds / static_cast<double>(r.bytes) : 0.0);
+  std::fflush(stdout);
+}
+
+// The same schedule with nothing but a reader that empties the line as fast as it can:
+// true when the pty never handed over more than 512 bytes at once. A bigger lump would
+// overflow the receive queue whatever reads it, so this is the ceiling the line sets.
+bool lineAloneKeepsUp(double rate, int& largest) {
+  Line line;
+  termios mode{};
+  ::tcgetattr(line.slave.get(), &mode);
+  ::cfmakeraw(&mode);
+  ::tcsetattr(line.slave.get(), TCSANOW, &mode);
+  ::fcntl(line.slave.get(), F_SETFL, ::fcntl(line.slave.get(), F_GETFL) | O_NONBLOCK);
+  std::atomic<bool> done{false};
+  std::thread feeder([&] {
+    const std::string burst(64, 'x');
+    const auto start = Clock::now();
+    const auto interval = std::chrono::duration<double>(64.0 / rate);
+    for (long k = 0; k < static_cast<long>(rate * 1.5 / 64); ++k) {
+      std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(interval * k));
+      [[maybe_unused]] auto n = ::write(line.master.get(), burst.data(), burst.size());
+    }
+    done = true;
+  });
+  largest = 0;
+  char buffer[4096];
+  while (!done) {
+    pollfd p{line.slave.get(), POLLIN, 0};
+    ::poll(&p, 1, 10);
+    int got = 0;
+    for (ssize_t n; (n = ::read(line.slave.get(), buffer, sizeof buffer)) > 0;) got += static_cast<int>(n);
+    largest = std::max(largest, got);
+  }
+  feeder.join();
+  return largest <= 512;
+}
+
+// The highest rate that passes `trial`: doubling up to the first failure, then halving the gap.
+template <typename Trial>
+double searchRate(Trial trial) {
+  double good = 0, bad = 0;
+  for (double rate = 25'000; rate <= 12'800'000; rate *= 2) {
+    if (!trial(rate)) {
+      bad = rate;
+      break;
+    }
+    good = rate;
+  }
+  if (bad == 0) return good;
+  for (int step = 0; step < 5; ++step) {
+    double rate = (good + bad) / 2;
+    (trial(rate) ? good : bad) = rate;
+  }
+  return good;
+}
+
+// One rate of terminal mode, reported; the cost per byte of the best sustained run is kept.
+auto terminalTrial(bool logging, double& microsecondsPerByte) {
+  return [logging, &microsecondsPerByte](double rate) {
+    Run run{rate, logging};
+    int attempts = 0;
+    Result r = measureFairly(run, attempts);
+    report(run, r, attempts);
+    if (r.sustained() && r.bytes > 0) microsecondsPerByte = 1e6 * r.cpuSeconds / static_cast<double>(r.bytes);
+    return r.sustained();
+  };
+}
+
+bool lineTrial(double rate) {
+  int largest = 0;
+  bool ok = false;
+  for (int attempt = 1; attempt <= kAttempts && !ok; ++attempt) ok = lineAloneKeepsUp(rate, largest);
+  std::printf("  %9.0f B/s  line alone: largest lump %d B  %s\n", rate, largest, ok ? "fits the queue" : "TOO BIG");
+  std::fflush(stdout);
+  return ok;
+}
+
+// The real vostra-util in a pty of its own (25 x 80, xterm), taken into terminal mode
+// with Down and Enter, fed at `rate` for 3 s; its CPU from /proc while the feed runs.
+// The screen output is drained and thrown away; nothing here checks what it shows.
+double realBinaryCpu(double rate, std::size_t burst) {
+  Line printer;
+  termios raw{};
+  ::tcgetattr(printer.slave.get(), &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(printer.slave.get(), TCSANOW, &raw);
+  winsize size{25, 80, 0, 0};
+  int screen = -1;
+  pid_t pid = ::forkpty(&screen, nullptr, nullptr, &size);
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::setenv("VOSTRA_COM1", printer.path.c_str(), 1);
+    ::execl(VOSTRA_UTIL_PATH, VOSTRA_UTIL_PATH, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  FileDescriptor screenFd(screen);
+  std::string shown;
+  auto drainScreen = [&](double seconds, std::string_view until) {
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (Clock::now() < end && (until.empty() || shown.find(until) == std::string::npos)) {
+      pollfd fds[2] = {{screenFd.get(), POLLIN, 0}, {printer.master.get(), POLLIN, 0}};
+      ::poll(fds, 2, 5);
+      char buffer[65536];
+      if (fds[0].revents & POLLIN) {
+        ssize_t n = ::read(screenFd.get(), buffer, sizeof buffer);
+        if (n > 0 && shown.size() < 1'000'000) shown.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (fds[1].revents & POLLIN) [[maybe_unused]] auto n = ::read(printer.master.get(), buffer, sizeof buffer);
+    }
+  };
+  auto cpu = [pid] {
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!stat) return 0.0;
+    char text[1024] = {};
+    [[maybe_unused]] auto n = std::fread(text, 1, sizeof text - 1, stat);
+    std::fclose(stat);
+    const char* fields = std::strrchr(text, ')');
+    unsigned long user = 0, system = 0;
+    if (fields) std::sscanf(fields + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system);
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  };
+  drainScreen(5.0, "MAIN MENU");
+  [[maybe_unused]] auto n1 = ::write(screenFd.get(), "\x1b[B", 3);
+  drainScreen(0.3, "");
+  [[maybe_unused]] auto n2 = ::write(screenFd.get(), "\r", 1);
+  drainScreen(5.0, "Transmit <Esc> Character");
+  drainScreen(0.3, "");
+
+  const std::string data(burst, 'x');
+  const double cpuStart = cpu();
+  const auto start = Clock::now();
+  const auto interval = std::chrono::duration<double>(static_cast<double>(burst) / rate);
+  long k = 0;
+  while (Clock::now() - start < std::chrono::seconds(3)) {
+    const auto due = start + std::chrono::duration_cast<Clock::duration>(interval * k);
+    if (Clock::now() >= due) {
+      [[maybe_unused]] auto n = ::write(printer.master.get(), data.data(), data.size());
+      ++k;
+      continue;
+    }
+    pollfd fd{screenFd.get(), POLLIN, 0};
+    ::poll(&fd, 1, 0);
+    if (fd.revents & POLLIN) {
+      char buffer[65536];
+      [[maybe_unused]] auto n = ::read(screenFd.get(), buffer, sizeof buffer);
+    }
+    std::this_thread::sleep_until(std::min(due, Clock::now() + std::chrono::microseconds(200)));
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double used = cpu() - cpuStart;
+  ::kill(pid, SIGTERM);
+  drainScreen(0.5, "");
+  ::waitpid(pid, nullptr, 0);
+  return 100.0 * used / seconds;
+}
+
+}  // namespace
+}  // namespace vostra
+
+int main(int argc, char** argv) {
+  using namespace vostra;
+  const bool cpuOnly = argc > 1 && std::string_view(argv[1]) == "--cpu";
+  const auto directory = std::filesystem::temp_directory_path() / ("vostra-terminal-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(directory);
+  std::filesystem::current_path(directory);
+
+  std::printf("terminal mode: runTerminal in-process with a console that shows nothing, COM1 on a pty;\n"
+              "the last section runs the real vostra-util in a pty instead\n");
+#ifdef NDEBUG
+  std::printf("build: optimised\n");
+#else
+  std::printf("build: debug (figures are lower than those of a release build)\n");
+#endif
+  double line = 0, off = 0, on = 0, costOff = 0, costOn = 0;
+  if (!cpuOnly) {
+    std::printf("\nthe pty alone (bursts of 64 B, a bare reader; 3 trials a rate):\n");
+    line = searchRate(lineTrial);
+    std::printf("\nreceive rate, logging off:\n");
+    off = searchRate(terminalTrial(false, costOff));
+    std::printf("\nreceive rate, logging on (LOG.DAT in %s):\n", directory.c_str());
+    on = searchRate(terminalTrial(true, costOn));
+  }
+
+  std::printf("\nCPU at 11,520 B/s for 3 s:\n");
+  for (std::size_t burst : {1, 16}) {
+    for (bool logging : {false, true}) {
+      Run run{11'520, logging, burst, 3.0};
+      int attempts = 0;
+      Result r = measureFairly(run, attempts);
+      report(run, r, attempts);
+    }
+  }
+
+  std::printf("\nCPU at 11,520 B/s for 3 s, the real vostra-util in a pty (it paints its terminal too):\n");
+  for (std::size_t burst : {1, 16})
+    std::printf("      11520 B/s  burst %4zu  logging off  whole process CPU %.1f%%\n", burst, realBinaryCpu(11'520, burst));
+
+  if (!cpuOnly) {
+  std::printf("\nhighest sustained receive rate: %.0f B/s logging off, %.0f B/s logging on (goal >= 200000)\n",
+              off, on);
+  std::printf("the pty alone stays within 512-byte lumps up to %.0f B/s on this machine\n", line);
+  std::printf("main thread CPU per byte: %.2f us logging off, %.2f us logging on"
+              " (the loop alone could show %.0f and %.0f B/s)\n",
+              costOff, costOn, costOff > 0 ? 1e6 / costOff : 0.0, costOn > 0 ? 1e6 / costOn : 0.0);
+  }
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(directory);
+  return 0;
+}
