@@ -9,6 +9,32 @@ namespace vostra::PacedSender {
 namespace {
 
 constexpr char kOverflowReport = 'v';
+constexpr double kPaintInterval = 0.020;
+
+// The console paints when the program waits; a transfer that never waits would show
+// its messages only when it ends. This paints them while it runs, at most every 20 ms.
+class MessagePainter {
+ public:
+  void shown() {
+    pending_ = true;
+    paintIfDue();
+  }
+  void paintIfDue() {
+    if (pending_ && console().clock().monotonicSeconds() - lastPaint_ >= kPaintInterval) paint();
+  }
+  void paint() {
+    console().present();
+    lastPaint_ = console().clock().monotonicSeconds();
+    pending_ = false;
+  }
+  void finish() {
+    if (pending_) paint();
+  }
+
+ private:
+  bool pending_ = false;
+  double lastPaint_ = -1.0e9;
+};
 
 // The cancel check of the XOFF wait: consumes every key typed; Esc abandons.
 bool escapeTyped() {
@@ -29,30 +55,42 @@ bool awaitXon(SerialChannel& channel) {
   }
 }
 
-}  // namespace
-
-SendResult send(SerialChannel& channel, std::string_view buffer) {
-  for (std::size_t position = 0; position < buffer.size(); ++position) {
-    channel.write(buffer.substr(position, 1));
-    if (checkReply(channel, channel.bytesWaiting()) == SendResult::aborted)
-      return SendResult::aborted;
-  }
-  return SendResult::completed;
-}
-
-SendResult checkReply(SerialChannel& channel, int waitingCount) {
+SendResult check(SerialChannel& channel, int waitingCount, MessagePainter& painter) {
   if (waitingCount == 0 || channel.atEnd()) return SendResult::completed;
   const char reply = channel.readBytes(1)[0];
-  if (reply == kOverflowReport) console().writeLine("Buffer Overflow");
+  if (reply == kOverflowReport) {
+    console().writeLine("Buffer Overflow");
+    painter.shown();
+  }
   if (reply != kXoff) return SendResult::completed;
 
   showCentered("TRANSMISSION STOPPED", true);
-  if (!awaitXon(channel)) {
-    showCentered("TRANSMISSION ABORTED", true);
-    return SendResult::aborted;
+  const bool resumed = awaitXon(channel);  // the wait paints the screen
+  showCentered(resumed ? "TRANSMISSION RESTARTED" : "TRANSMISSION ABORTED", true);
+  painter.shown();
+  return resumed ? SendResult::completed : SendResult::aborted;
+}
+
+}  // namespace
+
+SendResult send(SerialChannel& channel, std::string_view buffer) {
+  MessagePainter painter;
+  SendResult result = SendResult::completed;
+  for (std::size_t position = 0; position < buffer.size() && result == SendResult::completed;
+       ++position) {
+    channel.write(buffer.substr(position, 1));
+    result = check(channel, channel.bytesWaiting(), painter);
+    painter.paintIfDue();
   }
-  showCentered("TRANSMISSION RESTARTED", true);
-  return SendResult::completed;
+  painter.finish();
+  return result;
+}
+
+SendResult checkReply(SerialChannel& channel, int waitingCount) {
+  MessagePainter painter;
+  SendResult result = check(channel, waitingCount, painter);
+  painter.finish();
+  return result;
 }
 
 }  // namespace vostra::PacedSender

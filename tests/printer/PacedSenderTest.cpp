@@ -88,6 +88,16 @@ TEST_F(PacedSenderTest, AnOverflowReportIsShownAndSendingGoesOn) {
   EXPECT_EQ(console().cursorColumn(), 1);
 }
 
+TEST_F(PacedSenderTest, MessagesArePaintedBeforeTheTransferEndsAtMostEvery20Ms) {
+  pty.send("vv");
+  const int before = terminal.presents();
+  EXPECT_EQ(PacedSender::send(channel, "ABC"), SendResult::completed);
+  // The first message at once; the second, within 20 ms of it, when the transfer ends.
+  EXPECT_EQ(terminal.presents() - before, 2);
+  EXPECT_EQ(rowText(kFirstRow), "Buffer Overflow");
+  EXPECT_EQ(rowText(kFirstRow + 1), "Buffer Overflow");
+}
+
 TEST_F(PacedSenderTest, XoffSuspendsUntilXonAndDropsWhatComesBetween) {
   pty.send("\x13");
   std::string duringSuspension = "not looked at";
