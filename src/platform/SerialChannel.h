@@ -28,7 +28,7 @@ using CancelCheck = std::function<bool()>;
 
 class SerialChannel {
  public:
-  static constexpr int kQueueSize = 512;
+  static constexpr int kQueueSize = ReceiveQueue::kCapacity;
 
   SerialChannel() = default;
   ~SerialChannel();
@@ -50,7 +50,8 @@ class SerialChannel {
   bool atEnd();
   // `count` bytes in arrival order. Before each byte, and on every look while waiting
   // for one, the marks are checked: 57 line error, else 69 overflow (either clears
-  // both). A hung-up line raises 57. A negative count raises 5; 0 gives "".
+  // both). A hung-up line raises 57. A negative count raises 5, one beyond the longest
+  // text (32,767) 14; 0 gives "". Reads and writes on a closed channel raise 52.
   // Waits without a time limit; with `cancel`, the wait also wakes for keys and calls
   // it after each wake: true throws ReadCancelled.
   std::string readBytes(int count, const CancelCheck& cancel = {});
