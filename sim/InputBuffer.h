@@ -14,10 +14,10 @@
 namespace vostra::sim {
 
 struct FlowSettings {
-  std::size_t capacity = 4096;
+  std::size_t capacity = 32768;
   double rate = 2400.0;  // bytes per second
-  std::size_t highWater = 3072;
-  std::size_t lowWater = 1024;
+  std::size_t highWater = 8192;
+  std::size_t lowWater = 4096;
   bool neverXon = false;
 };
 

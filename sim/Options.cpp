@@ -70,8 +70,8 @@ const OptionDef* findOption(std::string_view name) {
 
 // Fills in the water marks left at 0 and checks that they fit the buffer.
 void settleWaterMarks(Options& options) {
-  if (options.highWater == 0) options.highWater = options.bufferBytes * 3 / 4;
-  if (options.lowWater == 0) options.lowWater = options.bufferBytes / 4;
+  if (options.highWater == 0) options.highWater = options.bufferBytes / 4;
+  if (options.lowWater == 0) options.lowWater = options.bufferBytes / 8;
   if (options.highWater > options.bufferBytes)
     throw BadValue("--high-water must not exceed --buffer");
   if (options.lowWater >= options.highWater)
@@ -119,11 +119,11 @@ Where it is:
   --exit-after-idle S    exit after S seconds without a received byte
 
 What it is like:
-  --buffer BYTES         input buffer size (default 4096)
+  --buffer BYTES         input buffer size (default 32768)
   --rate BYTES_PER_SEC   how fast the printer empties its buffer (default 2400,
                          a little faster than a 19200 bit/s line delivers)
-  --high-water BYTES     send XOFF at this fill level (default 3/4 of the buffer)
-  --low-water BYTES      send XON at this fill level (default 1/4 of the buffer)
+  --high-water BYTES     send XOFF at this fill level (default 1/4 of the buffer)
+  --low-water BYTES      send XON at this fill level (default 1/8 of the buffer)
   --crlf                 end directory lines with CR LF instead of CR
   --image-silence MS     silence that ends an image whose format cannot be followed
                          (default 1000)

@@ -22,10 +22,10 @@ struct Options {
   std::string linkPath;   // symlink to the device, empty for none
   std::string logPath;    // transcript, empty for none
   std::string statePath;  // flash kept between runs, empty for none
-  std::size_t bufferBytes = 4096;
+  std::size_t bufferBytes = 32768;
   double rate = 2400.0;        // bytes per second drained from the input buffer
-  std::size_t highWater = 0;   // XOFF at this fill level; 0: three quarters of the buffer
-  std::size_t lowWater = 0;    // XON at this fill level; 0: a quarter of the buffer
+  std::size_t highWater = 0;   // XOFF at this fill level; 0: a quarter of the buffer
+  std::size_t lowWater = 0;    // XON at this fill level; 0: an eighth of the buffer
   bool crlf = false;           // directory lines end with CR LF instead of CR
   int imageSilenceMs = 1000;   // silence that ends an image whose format cannot be followed
   std::optional<double> exitAfterIdleSeconds;

@@ -82,6 +82,9 @@ void Simulator::accept(std::string_view bytes, double now) {
   lastArrival_ = now;
   if (arrival.sendXoff) sendFlow(kXoff, "XOFF");
   if (arrival.sendOverflow) sendFlow(kOverflow, "OVERFLOW");
+  // XOFF goes out before anything else is done: on a pseudo-terminal the sender is far
+  // faster than any line, and every moment of delay is more bytes past the mark.
+  if (arrival.sendXoff || arrival.sendOverflow) outbox_.writeDue(line_.master(), now, transcript_);
 }
 
 void Simulator::process(double now) {

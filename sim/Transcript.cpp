@@ -15,9 +15,8 @@ namespace {
 constexpr std::size_t kBytesPerLine = 16;
 
 std::string hexByte(unsigned char byte) {
-  char text[4];
-  std::snprintf(text, sizeof text, "%02X", byte);
-  return text;
+  constexpr const char* kDigits = "0123456789ABCDEF";
+  return {kDigits[byte >> 4], kDigits[byte & 15]};
 }
 
 const char* namingName(Naming naming) {
@@ -109,24 +108,37 @@ void Transcript::event(std::string_view kind, std::string_view fields) { write(k
 
 void Transcript::hexLines(std::string_view kind, std::string_view bytes, std::uint64_t offset, bool withOffset) {
   if (!file_) return;
+  // All lines of one chunk in one write: the simulator must get back to the line fast.
+  std::string prefix = timeStamp() + std::string(kind) + " ";
+  std::string text;
+  text.reserve(bytes.size() * 3 + (bytes.size() / kBytesPerLine + 1) * (prefix.size() + 12));
   for (std::size_t at = 0; at < bytes.size(); at += kBytesPerLine) {
-    std::string fields = withOffset ? std::to_string(offset + at) : std::string();
+    text += prefix;
+    if (withOffset) text += std::to_string(offset + at) + " ";
     for (std::size_t i = at; i < std::min(bytes.size(), at + kBytesPerLine); ++i) {
-      if (!fields.empty()) fields += ' ';
-      fields += hexByte(static_cast<unsigned char>(bytes[i]));
+      text += hexByte(static_cast<unsigned char>(bytes[i]));
+      text += ' ';
     }
-    write(kind, fields);
+    text.back() = '\n';
   }
+  writeText(text);
 }
 
 void Transcript::write(std::string_view kind, std::string_view fields) {
   if (!file_) return;
+  writeText(timeStamp() + std::string(kind) + (fields.empty() ? "" : " ") + std::string(fields) + "\n");
+}
+
+std::string Transcript::timeStamp() const {
   char time[32];
   std::snprintf(time, sizeof time, "%.6f ", clock_->monotonicSeconds() - start_);
-  std::string line = time + std::string(kind) + (fields.empty() ? "" : " ") + std::string(fields) + "\n";
-  // One write per line with O_APPEND: a reader never sees half a line, and nothing
+  return time;
+}
+
+void Transcript::writeText(const std::string& text) {
+  // Whole lines in one write with O_APPEND: a reader never sees half a line, and nothing
   // waits in a buffer.
-  [[maybe_unused]] auto written = ::write(file_.get(), line.data(), line.size());
+  [[maybe_unused]] auto written = ::write(file_.get(), text.data(), text.size());
 }
 
 }  // namespace vostra::sim

@@ -39,6 +39,8 @@ class Transcript {
 
  private:
   void write(std::string_view kind, std::string_view fields);
+  std::string timeStamp() const;
+  void writeText(const std::string& text);
   void hexLines(std::string_view kind, std::string_view bytes, std::uint64_t offset, bool withOffset);
 
   FileDescriptor file_;

@@ -27,9 +27,15 @@ const char* reasonText(StopReason reason) {
   return "?";
 }
 
+std::string formatNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 std::string startFields(const Options& options, const PseudoTerminal& line) {
   return "device=" + line.devicePath() + " link=" + (options.linkPath.empty() ? "-" : options.linkPath) +
-         " buffer=" + std::to_string(options.bufferBytes) + " rate=" + std::to_string(options.rate) +
+         " buffer=" + std::to_string(options.bufferBytes) + " rate=" + formatNumber(options.rate) +
          " high=" + std::to_string(options.highWater) + " low=" + std::to_string(options.lowWater);
 }
 

@@ -55,7 +55,7 @@ TEST(SimFaults, NeverXonLeavesXoffInForce) {
     if (c.neverXon) arguments.push_back("--never-xon");
     SimProcess sim(arguments);
     Line line(sim.device());
-    // 250 bytes: past the high-water mark (192), within the buffer; the directory
+    // 250 bytes: past the high-water mark (64), within the buffer; the directory
     // request at the end is taken out last, when the buffer has drained.
     std::string data(246, 'x');
     line.send(data + "\x02WF\r");

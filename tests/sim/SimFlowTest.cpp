@@ -2,6 +2,7 @@
 // the low-water mark, and "v" with lost bytes for a sender that does not stop.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,15 +38,24 @@ long long lostBytes(const std::vector<TranscriptLine>& transcript) {
   return lost;
 }
 
+// The size of label format `name` in module A, as the directory lists it; 0 when it is
+// not listed. A late XOFF or XON ahead of the answer is skipped.
 std::size_t storedSize(Line& line, const std::string& name) {
-  for (const std::string& entry : listDirectory(line, 'L'))
-    if (entry.substr(6, 16).starts_with(name + " ")) return std::stoul(entry.substr(23));
-  return 0;
+  const std::string start = "A LBL " + name + " ";
+  line.send("\x02WL\r");
+  std::string reply = line.readUntil([&start](const std::string& r) {
+    std::size_t at = r.find(start);
+    return at != std::string::npos && r.find('\r', at) != std::string::npos;
+  });
+  std::size_t at = reply.find(start);
+  if (at == std::string::npos) return 0;
+  std::string entry = reply.substr(at, reply.find('\r', at) - at);
+  return std::stoul(entry.substr(23));
 }
 
 TEST(SimFlow, ASenderThatIgnoresXoffGetsOverflowAndLosesTheRest) {
   TempDir dir;
-  // XOFF at 192 bytes, XON at 64, 400 bytes a second: the burst fills the buffer at once.
+  // XOFF at 64 bytes, XON at 32, 400 bytes a second: the burst fills the buffer at once.
   SimProcess sim({"--log", dir.path("log"), "--buffer", "256", "--rate", "400"});
   Line line(sim.device());
   const std::size_t burst = 1000;
@@ -108,11 +118,55 @@ TEST(SimFlow, ASenderThatHonoursXoffLosesNothing) {
   EXPECT_EQ(lostBytes(readTranscript(dir.path("log"))), 0);
 }
 
+struct PacedResult {
+  std::size_t xoffs = 0;
+  std::size_t overflows = 0;
+  bool stuck = false;
+};
+
+// Sends exactly as the utility's paced sender does: one byte per write, then one reply
+// byte read if any is waiting; after XOFF nothing is sent until XON.
+PacedResult sendByteByByte(Line& line, const std::string& data) {
+  PacedResult result;
+  for (char byte : data) {
+    line.send(std::string_view(&byte, 1));
+    int waiting = 0;
+    ::ioctl(line.fd(), FIONREAD, &waiting);
+    if (waiting == 0) continue;
+    std::string reply = line.readUntil([](const std::string& r) { return !r.empty(); });
+    for (char c : reply) result.overflows += c == 'v';
+    if (reply.find(kXoff) == std::string::npos) continue;
+    ++result.xoffs;
+    std::string rest = line.readUntil([](const std::string& r) { return r.find(kXon) != std::string::npos; });
+    if (rest.find(kXon) == std::string::npos) {
+      result.stuck = true;
+      break;
+    }
+  }
+  return result;
+}
+
+TEST(SimFlow, TheDefaultsLeaveRoomForAFullSpeedSenderThatStopsOnXoff) {
+  // The longest file the utility sends, at the speed of a pseudo-terminal; a fast
+  // printer rate keeps the test short, the default buffer and marks are what count.
+  TempDir dir;
+  SimProcess sim({"--log", dir.path("log"), "--rate", "20000"});
+  Line line(sim.device());
+  std::string data = formatData(32767);
+  PacedResult result = sendByteByByte(line, data);
+  ASSERT_FALSE(result.stuck);
+  EXPECT_GE(result.xoffs, 1u);
+  EXPECT_EQ(result.overflows, 0u);
+  line.send("\x02sAFULL\r");
+  EXPECT_EQ(storedSize(line, "FULL"), data.size());
+  EXPECT_EQ(lostBytes(readTranscript(dir.path("log"))), 0);
+}
+
 TEST(SimFlow, DefaultBufferTakesAFullImageBurstOnlyWithFlowControl) {
-  // With the defaults (4096 bytes, XOFF at 3072) a 5000-byte burst is stopped by XOFF.
+  // With the defaults (32768 bytes, XOFF at 8192) a 40000-byte burst is stopped by XOFF.
   SimProcess sim({});
   Line line(sim.device());
-  line.send(formatData(5000));
+  line.send(formatData(40000));
   std::string replies = line.readUntil([](const std::string& r) { return r.find('v') != std::string::npos; });
   EXPECT_EQ(replies.substr(0, 2), (std::string{kXoff, 'v'}));
 }
