@@ -47,11 +47,7 @@ StopReason Simulator::run() {
     process(now);
     if ((fds[0].revents & POLLIN) && !receive(now)) return StopReason::Hangup;
     process(now);
-    if (imageSilent(now)) {
-      DecodedCommands commands;
-      decoder_.silence(commands);
-      for (const auto& command : commands) carryOut(command, now);
-    }
+    if (imageSilent(now)) endImageBySilence(now);
     outbox_.writeDue(line_.master(), now, transcript_);
     if (idleTooLong(now)) return StopReason::Idle;
   }
@@ -96,6 +92,12 @@ void Simulator::process(double now) {
     commands.clear();
   }
   if (buffer_.takeXon()) sendFlow(kXon, "XON");
+}
+
+void Simulator::endImageBySilence(double now) {
+  DecodedCommands commands;
+  decoder_.silence(commands);
+  for (const auto& command : commands) carryOut(command, now);
 }
 
 void Simulator::carryOut(const DecodedCommand& command, double now) {

@@ -31,6 +31,7 @@ class Simulator {
   void accept(std::string_view bytes, double now);
   void process(double now);
   void carryOut(const DecodedCommand& command, double now);
+  void endImageBySilence(double now);
   void sendFlow(char byte, const char* what);
   int pollTimeoutMs(double now) const;
   bool idleTooLong(double now) const;
