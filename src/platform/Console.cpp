@@ -233,7 +233,16 @@ char Console::waitKey() {
 void Console::idle(std::chrono::milliseconds timeout, std::span<const int> descriptors,
                    bool keyboard) {
   checkTermination();
-  if (dirty_) present();
+  // Paint at most every 20 ms: a loop that idles after every received byte would
+  // otherwise repaint once per byte. A change is shown at the latest 20 ms after it.
+  if (dirty_) {
+    double since = clock_->monotonicSeconds() - lastPresent_;
+    if (since >= kPresentInterval)
+      present();
+    else
+      timeout = std::min(timeout, std::chrono::milliseconds(
+                                      static_cast<long>((kPresentInterval - since) * 1000.0) + 1));
+  }
   terminal_->wait({descriptors, keyboard, timeout});
   checkTermination();
 }

@@ -40,9 +40,10 @@ class Console {
   float secondsSinceMidnight();
   std::string timeOfDay();
 
-  // Paints the model if it changed, then sleeps until a key (when `keyboard`), one
-  // of `descriptors`, a termination signal or the timeout. Polling loops call it
-  // when a pass found nothing, so that an idle program uses no CPU.
+  // Paints the model if it changed (at most every 20 ms; a change not yet painted
+  // shortens the wait so it is shown in time), then sleeps until a key (when
+  // `keyboard`), one of `descriptors`, a termination signal or the timeout. Polling
+  // loops call it when a pass found nothing, so that an idle program uses no CPU.
   void idle(std::chrono::milliseconds timeout = std::chrono::milliseconds(100),
             std::span<const int> descriptors = {}, bool keyboard = true);
   void present();

@@ -211,12 +211,19 @@ TEST_F(ConsoleRules, WaitKeyReturnsNulForAnExtendedKeyAndDropsItsScanCode) {
   EXPECT_EQ(console().readKeyNoWait(), "");
 }
 
-TEST_F(ConsoleRules, PresentsBeforeWaitingNotOnEveryWrite) {
+TEST_F(ConsoleRules, PaintsWhenAboutToWaitAtMostEveryTwentyMilliseconds) {
+  console().present();
   int before = terminal.presents();
   for (int i = 0; i < 100; ++i) console().write("x");
-  EXPECT_EQ(terminal.presents(), before);
-  console().idle(std::chrono::milliseconds(1));
+  EXPECT_EQ(terminal.presents(), before) << "writes never paint";
+  double start = clock.monotonicSeconds();
+  console().idle(std::chrono::milliseconds(100));
+  EXPECT_EQ(terminal.presents(), before) << "painted less than 20 ms ago";
+  EXPECT_LE(clock.monotonicSeconds() - start, 0.0215) << "the wait ends when the change is due";
+  console().idle(std::chrono::milliseconds(100));
   EXPECT_EQ(terminal.presents(), before + 1);
+  console().idle(std::chrono::milliseconds(100));
+  EXPECT_EQ(terminal.presents(), before + 1) << "nothing changed: nothing to paint";
 }
 
 }  // namespace
