@@ -50,7 +50,10 @@ std::string readWholeHostFile(const std::string& name) {
   HostFile& file = state().hostFile;
   file.openFile(name, FileMode::rawReading);
   long length = static_cast<long>(file.fileLength());
-  if (length > kLongestText) throw ErrorCondition(5);
+  if (length > kLongestText) {
+    file.closeChannel();
+    throw ErrorCondition(5);
+  }
   std::string data = file.readBytes(static_cast<int>(length));
   file.closeChannel();
   return data;

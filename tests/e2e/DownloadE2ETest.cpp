@@ -95,7 +95,8 @@ TEST_F(DownloadE2E, ImagesArriveUnchangedAfterTheirHeaderInBothOrientations) {
   const std::string pcx = sampleFile("LOGO.PCX"), img = sampleFile("LOGO.IMG");
   ASSERT_FALSE(pcx.empty() || img.empty()) << "the sample images are missing";
   for (char control : {'\x02', '\r', '\n', '\x11', '\x13'})
-    ASSERT_NE(pcx.find(control), std::string::npos) << "the sample holds every control byte";
+    ASSERT_TRUE(pcx.find(control) != std::string::npos && img.find(control) != std::string::npos)
+        << "the samples hold every control byte";
   dir.write("LOGO.PCX", pcx);
   dir.write("LOGO.IMG", img);
 

@@ -170,6 +170,7 @@ TEST_F(LabelDownloadTest, AFileOfExactlyTheLongestTextIsReadWhole) {
   EXPECT_FALSE(state().hostFile.isOpen());
   writeFile("FULL.LBL", bytes + "y");
   EXPECT_THROW(readWholeHostFile("FULL.LBL"), ErrorCondition);
+  EXPECT_FALSE(state().hostFile.isOpen());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/ProgramState.h"
+#include "platform/ErrorCondition.h"
 #include "printer/DirectoryReader.h"
 #include "printer/PtyPrinter.h"
 #include "support/ConsoleFixture.h"
@@ -170,6 +171,18 @@ TEST_F(DirectoryReaderTest, EscStillAbortsWhileALineWaitsForItsCr) {
   EXPECT_EQ(rowText(13), padded("FIRST"));
   EXPECT_EQ(rowText(15), padded("SECOND"));
   EXPECT_EQ(rowText(16), centred("READ ABORTED", 34));
+}
+
+TEST_F(DirectoryReaderTest, AHangUpWhileWaitingForTheReplyRaisesACondition) {
+  terminal.onWait = [this] {
+    if (printer.hasReceived(kRequestL)) printer.hangUp();
+  };
+  try {
+    read();
+    ADD_FAILURE() << "no condition raised";
+  } catch (const ErrorCondition& condition) {
+    EXPECT_EQ(condition.number(), 57);
+  }
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ class PtyPrinter {
 
   // Everything the program has written to the line so far.
   const std::string& received() {
+    if (!master_) return received_;
     char buffer[4096];
     for (ssize_t n; (n = ::read(master_.get(), buffer, sizeof buffer)) > 0;)
       received_.append(buffer, static_cast<std::size_t>(n));
@@ -50,6 +51,9 @@ class PtyPrinter {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
   }
+
+  // The printer hangs up: its end of the line goes.
+  void hangUp() { master_.reset(); }
 
   int descriptor() const { return master_.get(); }
   const std::string& path() const { return path_; }
