@@ -38,10 +38,51 @@ std::string storeCommand(int namingMode, const std::string& memIdNumber) {
   return {};
 }
 
-// Rows 12 to 24 cleared: where a cancelled entry step leaves the screen.
-void clearEntryRows() {
+// Rows 12 to 24 cleared: the file list, the entry rows and the messages below it.
+void clearDownloadRows() {
   console().setViewport(12, 24);
   console().clearViewport();
+}
+
+// The file list and the file name entry; false when the selection was cancelled.
+bool chooseLabelFile() {
+  ProgramState& s = state();
+  s.currentExtension = ".LBL";
+  showHostFiles();
+  if (s.selectionCancelled) return false;
+  enterFileName();
+  s.hostFile.closeChannel();
+  if (s.selectionCancelled) clearDownloadRows();
+  return !s.selectionCancelled;
+}
+
+// The result line, then the sample label when the Settings ask for one.
+void finishDownload(const std::string& fileText) {
+  clearDownloadRows();
+  console().moveCursor(23, 1);
+  showCentered(fileText + " Downloaded", true);
+  if (state().settings.sampleLabelChoice != 2) return;
+  if (!sendPaced(PrinterCommand::labelSample())) return;
+  showCentered("Printing Sample Label", false);
+}
+
+// Everything after the last answer: the progress line on row 23 below the file list,
+// the whole file read and cleaned, then the data and the store command of the naming
+// mode, paced, with the sender's messages scrolling in rows 22 to 24 from row 24.
+void sendLabelFormat(const std::string& fileText, const std::string& memIdNumber) {
+  ProgramState& s = state();
+  console().setViewport(22, 24);
+  console().clearViewport();
+  console().writeLine();
+  showCentered("Downloading Label Format: " + fileText, true);
+
+  const int namingMode = s.settings.namingMode;
+  std::string labelData = cleanLabelFile(readWholeHostFile(s.chosenFileName + ".LBL"), namingMode);
+  s.printer.openChannel(s.portSpec + s.handshakeOptions);
+  if (!sendPaced(labelData)) return;
+  if (std::string store = storeCommand(namingMode, memIdNumber); !store.empty() && !sendPaced(store)) return;
+  finishDownload(fileText);
+  s.printer.closeChannel();
 }
 
 }  // namespace
@@ -74,45 +115,15 @@ std::string cleanLabelFile(std::string_view labelData, int namingMode) {
 }
 
 void downloadLabelFormat() {
-  ProgramState& s = state();
-  Console& con = console();
-  s.currentExtension = ".LBL";
-  showHostFiles();
-  if (s.selectionCancelled) return;
-  enterFileName();
-  s.hostFile.closeChannel();
-  if (s.selectionCancelled) return clearEntryRows();
-
-  const int namingMode = s.settings.namingMode;
-  std::string fileText = s.chosenFileName + ".LBL";
+  if (!chooseLabelFile()) return;
+  std::string fileText = state().chosenFileName + ".LBL";
   std::string memIdNumber;
-  if (namingMode == 3) {
+  if (state().settings.namingMode == 3) {
     memIdNumber = enterMemIdNumber();
-    if (memIdNumber.empty()) return clearEntryRows();
+    if (memIdNumber.empty()) return clearDownloadRows();
     fileText += " To MEMID " + memIdNumber + " ";
   }
-
-  // The progress line stands on row 23 below the file list; the sender's messages
-  // scroll within rows 22 to 24 from row 24.
-  con.setViewport(22, 24);
-  con.clearViewport();
-  con.writeLine();
-  showCentered("Downloading Label Format: " + fileText, true);
-
-  std::string labelData = cleanLabelFile(readWholeHostFile(s.chosenFileName + ".LBL"), namingMode);
-  s.printer.openChannel(s.portSpec + s.handshakeOptions);
-  if (!sendPaced(labelData)) return;
-  if (std::string store = storeCommand(namingMode, memIdNumber); !store.empty())
-    if (!sendPaced(store)) return;
-
-  clearEntryRows();
-  con.moveCursor(23, 1);
-  showCentered(fileText + " Downloaded", true);
-  if (s.settings.sampleLabelChoice == 2) {
-    if (!sendPaced(PrinterCommand::labelSample())) return;
-    showCentered("Printing Sample Label", false);
-  }
-  s.printer.closeChannel();
+  sendLabelFormat(fileText, memIdNumber);
 }
 
 }  // namespace vostra
