@@ -1,7 +1,8 @@
 # Shared by scripts/test and scripts/demo: makes sure the Debian packages that the
 # build and the tests need are installed. Sourced, not run.
 
-VOSTRA_PACKAGES=(cmake g++ make pkg-config libncursesw5-dev libgtest-dev libvterm-dev man-db groff-base)
+VOSTRA_PACKAGES=(cmake g++ make pkg-config libncursesw5-dev libgtest-dev libvterm-dev man-db groff-base
+  clang-16 libclang-rt-16-dev valgrind)  # the last three: scripts/fuzz and scripts/valgrind
 
 vostra_missing_packages() {
   local missing=()
