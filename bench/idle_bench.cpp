@@ -1,0 +1,157 @@
+// Idle CPU of vostra-util where it waits for the operator with something on screen,
+// measured through the end-to-end harness (the real binary in a pseudo-terminal):
+//   - List Flash Files, after a listing of the label formats from vostra-sim has come
+//     to its end (the list menu waits for the next choice below the listing);
+//   - terminal mode with nothing arriving and nothing typed (its loop polls the line and
+//     the keyboard).
+// The main menu's idle CPU is startup_bench's. CPU is the time on a processor from
+// /proc/<pid>/schedstat (nanoseconds; clock ticks of /proc/<pid>/stat where it is
+// missing) over the idle period, as a share of one core. Prints a table and key=value
+// lines; asserts nothing.
+//
+//   idle_bench [--seconds S]      (default 5)
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#if VOSTRA_BENCH_HAS_HARNESS
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+
+#include "Harness.h"
+
+namespace {
+
+using namespace vostra::e2e;
+using Clock = std::chrono::steady_clock;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Seconds `pid` has spent on a processor: the first field of schedstat, else utime +
+// stime of stat.
+double cpuSeconds(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  if (std::string sched = readFile(proc + "/schedstat"); !sched.empty()) return std::stod(sched) / 1e9;
+  std::string stat = readFile(proc + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; fields >> field && i <= 15; ++i)
+    if (i == 14 || i == 15) ticks += std::stol(field);
+  return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+bool mainMenuShown(const UtilProcess& util) {
+  return util.row(4).find("MAIN MENU") != std::string::npos && util.row(25).find("COM1:") != std::string::npos;
+}
+
+// The share of one core that the program uses over `seconds` of waiting; empty when
+// `reach` did not bring it to the screen to measure.
+std::optional<double> idleShare(UtilProcess& util, const std::function<bool()>& reach, int seconds) {
+  if (!reach()) {
+    std::fprintf(stderr, "the screen to measure never came:\n%s\n", util.dump().c_str());
+    return std::nullopt;
+  }
+  util.settle(std::chrono::milliseconds(200));  // the last paint
+  const double before = cpuSeconds(util.pid());
+  const auto start = Clock::now();
+  util.settle(std::chrono::milliseconds(seconds * 1000));
+  const double used = cpuSeconds(util.pid()) - before;
+  return used / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::optional<double> listingIdle(int seconds) {
+  if (!SimulatorProcess::available()) {
+    std::fprintf(stderr, "vostra-sim is not built (%s)\n", VOSTRA_SIM_PATH);
+    return std::nullopt;
+  }
+  SimulatorProcess sim;
+  UtilProcess::Options options;
+  options.environment.push_back(sim.environment());
+  UtilProcess util(options);
+  util.alsoDrain(sim);
+  const std::string rule = utf8FromCp437(std::string(80, '\xC4'));
+  auto reach = [&] {
+    if (!util.waitUntil([&] { return mainMenuShown(util); })) return false;
+    util.keyEnter();  // " Flash Programming"
+    if (!util.waitForTextAt(4, 17, " FLASH PROGRAMMING")) return false;
+    util.keyEnter();  // "List Flash Files"
+    if (!util.waitForTextAt(6, 56, " LIST FLASH FILES ")) return false;
+    util.keyEnter();  // label formats
+    // The listing has ended when the list menu stands again without the mark of the
+    // chosen item, the listing between its rules.
+    return util.waitUntil([&] {
+      return util.text(13, 1, 10) == "B LBL DEMO" && util.text(8, 55, 55) != "<" && util.row(12) == rule &&
+             util.row(24) == rule;
+    });
+  };
+  auto share = idleShare(util, reach, seconds);
+  util.signal(SIGTERM);
+  util.waitExit();
+  return share;
+}
+
+std::optional<double> terminalIdle(int seconds) {
+  PrinterPty printer;
+  UtilProcess::Options options;
+  options.environment.push_back(printer.environment());
+  UtilProcess util(options);
+  util.alsoDrain(printer);
+  auto reach = [&] {
+    if (!util.waitUntil([&] { return mainMenuShown(util); })) return false;
+    util.keyDown();
+    util.keyEnter();  // "   Terminal Mode  "
+    return util.waitForText(2, "<Alt><1> = Transmit <Esc> Character") &&
+           util.waitForText(22, utf8FromCp437("\xC8\xCD"));
+  };
+  auto share = idleShare(util, reach, seconds);
+  util.signal(SIGTERM);
+  util.waitExit();
+  return share;
+}
+
+void report(const char* what, const std::optional<double>& share) {
+  if (share)
+    std::printf("%-44s %10.3f %%   < 1 %%\n", what, 100.0 * *share);
+  else
+    std::printf("%-44s %12s\n", what, "n/a");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int seconds = 5;
+  for (int i = 1; i + 1 < argc; i += 2)
+    if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(1, std::atoi(argv[i + 1]));
+  std::printf("vostra-util: %s\nidle CPU over %d s, as a share of one core\n\n", VOSTRA_UTIL_PATH, seconds);
+  const auto listing = listingIdle(seconds);
+  const auto terminal = terminalIdle(seconds);
+  report("List Flash Files, a listing shown", listing);
+  report("terminal mode, nothing arriving", terminal);
+  std::printf("\n# key=value\n");
+  if (listing) std::printf("idle_listing_cpu_percent=%.4f\n", 100.0 * *listing);
+  if (terminal) std::printf("idle_terminal_cpu_percent=%.4f\n", 100.0 * *terminal);
+  return listing && terminal ? 0 : 1;
+}
+
+#else
+
+int main() {
+  std::fprintf(stderr, "idle_bench was built without the end-to-end harness (VOSTRA_TESTS=OFF)\n");
+  return 1;
+}
+
+#endif
