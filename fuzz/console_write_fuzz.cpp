@@ -55,6 +55,12 @@ struct Model {
   int beeps = 0;
 
   bool inViewport(int r) const { return r >= top && r <= bottom; }
+  // The row the next glyph goes to: during a pending wrap the one a line end leads to.
+  int nextRow() const {
+    if (column <= kScreenColumns) return row;
+    if (row == kScreenRows && !inViewport(row)) return bottom;
+    return row == bottom ? row : row + 1;
+  }
   void blankRow(int r) {
     for (int c = 1; c <= kScreenColumns; ++c) grid.at(r, c) = {' ', attr};
   }
@@ -177,6 +183,9 @@ void checkSame(const Model& model, Console& con, const char* after) {
   fz::check(con.viewportTop() == model.top && con.viewportBottom() == model.bottom &&
                 con.attribute() == model.attr,
             "viewport and colours are as set", after);
+  fz::check(con.cursorRow() == model.nextRow(), "cursorRow names the row the next character goes to",
+            [&] { return std::string(after) + ": " + std::to_string(con.cursorRow()) + " at " +
+                         where(model.row, model.column); });
 }
 
 // Rows the write may not touch: outside the viewport, and row 25 unless the cursor
