@@ -241,6 +241,12 @@ class Soak {
   std::size_t screenChecks() const { return screenChecks_; }
   double seconds() const { return seconds_; }
   double cpuShare() const { return cpuShare_; }
+  // The paced rate with logging off and on, over the chunks that were neither compared
+  // with the panel nor had a key typed (those wait for a paint, up to 20 ms).
+  double pacedRate(bool logging) const {
+    const Paced& p = paced_[logging ? 1 : 0];
+    return p.seconds > 0 ? static_cast<double>(p.bytes) / p.seconds : 0;
+  }
   const std::vector<Period>& periods() const { return periods_; }
   std::string_view stream() const { return stream_; }
   std::string log() const { return directory_.read("LOG.DAT"); }
@@ -287,6 +293,10 @@ class Soak {
   std::vector<Period> periods_;
   std::size_t switches_ = 0, clears_ = 0, screenChecks_ = 0;
   double seconds_ = 0, cpuShare_ = 0;
+  struct Paced {
+    std::size_t bytes = 0;
+    double seconds = 0;
+  } paced_[2];
 };
 
 Failure Soak::wait(const std::function<bool()>& condition, const std::string& what) {
@@ -395,6 +405,7 @@ Failure Soak::clearDisplay() {
 }
 
 Failure Soak::sendChunk(std::size_t size, bool switchDuringChunk, bool checkScreen) {
+  const auto began = Clock::now();
   const std::size_t start = sent_;
   const std::string_view chunk = std::string_view(stream_).substr(start, size);
   printer_.send(chunk);
@@ -408,8 +419,11 @@ Failure Soak::sendChunk(std::size_t size, bool switchDuringChunk, bool checkScre
                             "the last byte of a chunk on the panel"))
       return failure;
     if (auto failure = recount()) return failure;
-  } else if (auto failure = waitTaken()) {
-    return failure;
+  } else {
+    if (auto failure = waitTaken()) return failure;
+    Paced& p = paced_[logging_ ? 1 : 0];
+    p.bytes += size;
+    p.seconds += std::chrono::duration<double>(Clock::now() - began).count();
   }
   shown_ += size;
   sinceClear_ += size;
@@ -706,6 +720,8 @@ int main(int argc, char** argv) {
   std::printf("panel compared with the stream          %12zu times\n", soak.screenChecks());
   std::printf("time taken                            %12.1f s\n", soak.seconds());
   std::printf("rate achieved                         %12.0f B/s\n", rate);
+  std::printf("  paced chunks alone, logging off     %12.0f B/s\n", soak.pacedRate(false));
+  std::printf("  paced chunks alone, logging on      %12.0f B/s\n", soak.pacedRate(true));
   std::printf("vostra-util CPU meanwhile             %12.1f %% of a core\n", 100.0 * soak.cpuShare());
   if (failure) std::printf("\nFAILED: %s\n%s\n", failure.what.c_str(), soak.dump().c_str());
 
@@ -715,6 +731,8 @@ int main(int argc, char** argv) {
   std::printf("soak_extra=%zu\nsoak_format_errors=%d\nsoak_seconds=%.2f\nsoak_rate=%.0f\nsoak_overflow=%d\n",
               verdict.extra, log.formatErrors + log.characterMismatches, soak.seconds(), rate,
               failure.overflow ? 1 : 0);
+  std::printf("soak_paced_rate_logging_off=%.0f\nsoak_paced_rate_logging_on=%.0f\n", soak.pacedRate(false),
+              soak.pacedRate(true));
   std::printf("soak_failure=%s\n", failure ? failure.what.c_str() : "none");
   const bool good = !failure && verdict.lost == 0 && verdict.extra == 0 && log.formatErrors == 0 &&
                     log.characterMismatches == 0 && verdict.periodsWrong == 0;
