@@ -109,8 +109,10 @@ void bytesAfterXoff() {
       char chunk[65536];
       std::size_t received = 0;
       while (received < kBefore) received += pty.readSome(chunk, kBefore - received, 1000);
+      // Count from the moment the XOFF is sent: an upper bound that includes the pty's
+      // delivery time. (Waiting until the XOFF shows in the slave's FIONREAD races with
+      // the sender, which may already have read it.)
       pty.send(kXoff);
-      for (int waiting = 0; waiting == 0;) ::ioctl(pty.slave.get(), FIONREAD, &waiting);
       writtenWhenReceivable = written;
       auto pause = Clock::now();
       while (secondsSince(pause) < 0.1) arrivedAfter += pty.readSome(chunk, sizeof chunk, 10);
@@ -133,7 +135,7 @@ void bytesAfterXoff() {
   }
   std::printf("bytes reaching the printer after its XOFF: worst %zu, mean %.1f (pty in-flight)\n",
               worstArrived, static_cast<double>(totalArrived) / kTrials);
-  std::printf("bytes written after XOFF was receivable: worst %ld, mean %.2f over %d trials "
+  std::printf("bytes written after XOFF was sent: worst %ld, mean %.2f over %d trials "
               "(goal <= 1)\n",
               worstWritten, static_cast<double>(totalWritten) / kTrials, kTrials);
 }
