@@ -207,6 +207,19 @@ int Console::cursorRow() const {
 
 int Console::cursorColumn() const { return column_ > kScreenColumns ? 1 : column_; }
 
+// Paints at most every 20 ms: a loop that idles after every received byte would
+// otherwise repaint once per byte. A change is shown at the latest 20 ms after it.
+std::chrono::milliseconds Console::refresh(std::chrono::milliseconds timeout) {
+  if (!dirty_) return timeout;
+  double since = clock_->monotonicSeconds() - lastPresent_;
+  if (since >= kPresentInterval) {
+    present();
+    return timeout;
+  }
+  return std::min(timeout, std::chrono::milliseconds(
+                               static_cast<long>((kPresentInterval - since) * 1000.0) + 1));
+}
+
 void Console::present() {
   screen_.cursorRow = row_;
   screen_.cursorColumn = std::min(column_, kScreenColumns);
@@ -233,17 +246,7 @@ char Console::waitKey() {
 void Console::idle(std::chrono::milliseconds timeout, std::span<const int> descriptors,
                    bool keyboard) {
   checkTermination();
-  // Paint at most every 20 ms: a loop that idles after every received byte would
-  // otherwise repaint once per byte. A change is shown at the latest 20 ms after it.
-  if (dirty_) {
-    double since = clock_->monotonicSeconds() - lastPresent_;
-    if (since >= kPresentInterval)
-      present();
-    else
-      timeout = std::min(timeout, std::chrono::milliseconds(
-                                      static_cast<long>((kPresentInterval - since) * 1000.0) + 1));
-  }
-  terminal_->wait({descriptors, keyboard, timeout});
+  terminal_->wait({descriptors, keyboard, refresh(timeout)});
   checkTermination();
 }
 

@@ -46,6 +46,10 @@ class Console {
   // loops call it when a pass found nothing, so that an idle program uses no CPU.
   void idle(std::chrono::milliseconds timeout = std::chrono::milliseconds(100),
             std::span<const int> descriptors = {}, bool keyboard = true);
+  // Paints a pending change when it is due (20 ms after the last paint) and returns
+  // `timeout`, shortened so that a change not yet painted is painted in time by the
+  // next call. For waits that cannot go through idle (a write waiting for room).
+  std::chrono::milliseconds refresh(std::chrono::milliseconds timeout);
   void present();
   const Screen& screen() const { return screen_; }
   int viewportTop() const { return top_; }

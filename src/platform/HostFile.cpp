@@ -36,14 +36,18 @@ int openCondition(int error, FileMode mode, bool existed) {
   return conditionForErrno(error, 53);
 }
 
+// Non-blocking, so that a FIFO without a peer cannot hold the program in open().
 int openFlags(FileMode mode) {
   switch (mode) {
-    case FileMode::reading: return O_RDONLY;
-    case FileMode::appending: return O_RDWR | O_CREAT;
-    case FileMode::rawReading: return O_RDONLY | O_CREAT;
+    case FileMode::reading: return O_RDONLY | O_NONBLOCK;
+    case FileMode::appending: return O_RDWR | O_CREAT | O_NONBLOCK;
+    case FileMode::rawReading: return O_RDONLY | O_CREAT | O_NONBLOCK;
   }
-  return O_RDONLY;
+  return O_RDONLY | O_NONBLOCK;
 }
+
+// Directories, FIFOs and sockets are not files that can be read whole or appended to.
+bool openableAsFile(mode_t type) { return !S_ISDIR(type) && !S_ISFIFO(type) && !S_ISSOCK(type); }
 
 [[noreturn]] void raiseErrno(int fallback) { throw ErrorCondition(conditionForErrno(errno, fallback)); }
 
@@ -76,7 +80,7 @@ void HostFile::openFile(std::string_view name, FileMode mode) {
   if (!fd) throw ErrorCondition(openCondition(errno, mode, where.exists));
   struct stat info {};
   if (fs.stat(fd.get(), &info) != 0) raiseErrno(57);
-  if (S_ISDIR(info.st_mode)) throw ErrorCondition(75);
+  if (!openableAsFile(info.st_mode)) throw ErrorCondition(75);
   if (mode == FileMode::appending) placeAppendPosition(fd.get(), info);
   fd_ = std::move(fd);
   mode_ = mode;

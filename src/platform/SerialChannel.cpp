@@ -92,10 +92,13 @@ int transmitQueued(int fd) {
 }
 
 // Sleeps until `fd` shows one of `events` (or hangs up), a termination is requested or
-// `timeoutMs` passes.
+// `timeoutMs` passes. The screen is kept up to date meanwhile: a printer that takes its
+// time must not leave the operator looking at a stale screen.
 void waitOn(int fd, short events, int timeoutMs) {
+  checkTermination();
+  auto timeout = console().refresh(std::chrono::milliseconds(timeoutMs));
   pollfd fds[2] = {{fd, events, 0}, {terminationWakeDescriptor(), POLLIN, 0}};
-  ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeoutMs);
+  ::poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(timeout.count()));
   checkTermination();
 }
 
@@ -229,7 +232,9 @@ int SerialChannel::bytesWaiting() {
   return queue_.size();
 }
 
-bool SerialChannel::atEnd() { return bytesWaiting() == 0; }
+// A line that has hung up is not at its end: the next read raises the condition for
+// it, where a loop waiting for a byte would otherwise find the line ready for ever.
+bool SerialChannel::atEnd() { return bytesWaiting() == 0 && !hungUp_; }
 
 void SerialChannel::drain() {
   if (!fd_ || hungUp_) return;

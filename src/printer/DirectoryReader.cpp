@@ -1,7 +1,5 @@
 #include "printer/DirectoryReader.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -29,13 +27,6 @@ bool escPressed() { return isEsc(console().readKeyNoWait()); }
 std::chrono::milliseconds idleStep(double secondsLeft) {
   auto left = std::chrono::milliseconds(static_cast<long>(std::ceil(secondsLeft * 1000.0)));
   return std::clamp(left, std::chrono::milliseconds(1), kPollStep);
-}
-
-// True when the far end of the line has hung up: a read then raises the channel's
-// condition, where waiting on the descriptor would return at once for ever.
-bool hungUp(int fd) {
-  pollfd line{fd, POLLIN, 0};
-  return ::poll(&line, 1, 0) > 0 && (line.revents & POLLHUP) != 0;
 }
 
 void drawRules() {
@@ -76,7 +67,7 @@ class Listing {
         return replyReceived_;
       }
       SerialChannel& printer = state().printer;
-      if (int fd = printer.descriptor(); printer.atEnd() && !hungUp(fd)) {
+      if (int fd = printer.descriptor(); printer.atEnd()) {
         console().idle(idleStep(kSilenceLimit - silent), {&fd, 1}, true);
         continue;
       }

@@ -191,18 +191,20 @@ TEST_F(DiskE2E, ALabelFileRemovedAfterItsExistenceTestIsReadAsEmpty) {
   EXPECT_TRUE(util->running());
 }
 
-// ---- A label file that is a FIFO with no writer: opening it for the existence test
-// blocks. The operator cannot get out, but a termination request must still end the
-// program with its terminal restored. Fails while the open is retried after the signal
-// interrupts it, without looking at the termination request.
+// ---- A label file that is a FIFO with no writer: the existence test must not wait for a
+// writer. It refuses the FIFO as a file that cannot be opened that way, the name is asked
+// for again, and a termination request still ends the program with its terminal restored.
 
-TEST_F(DiskE2E, ATerminationRequestEndsTheProgramBlockedOnAFifo) {
+TEST_F(DiskE2E, AFifoAsALabelFileIsRefusedWithoutBlocking) {
   ASSERT_EQ(::mkfifo(dir.file("PIPE.LBL").c_str(), 0600), 0);
   openFlashMenu();
   openDownloadMenu();
   chooseDownload(1);
   enterName("pipe");
-  util->settle();  // the existence test is now waiting for a writer
+  util->settle();
+  EXPECT_TRUE(util->waitForTextAt(23, 20, "Enter Filename")) << util->dump();
+  util->type("pi");
+  EXPECT_TRUE(util->waitForTextAt(23, 48, "PI")) << "the field is live again\n" << util->dump();
   EXPECT_TRUE(endsOnSignal(*util, SIGTERM));
   EXPECT_EQ(printer.received(), "");
 }

@@ -104,8 +104,8 @@ TEST_F(OwnLineE2E, AHangUpDuringAListingShowsTheDeviceIoError) {
   EXPECT_TRUE(leavesThroughTheExitPrompt(*util));
 }
 
-// Fails while terminal mode reads only when a byte is waiting: after the hang-up the
-// line never has one, no read raises the condition, and the loop turns at full speed.
+// A hang-up with no key typed: the line never has a byte again, so the condition must come
+// from the hang-up itself, not from a read that only happens when a byte is waiting.
 TEST_F(OwnLineE2E, AHangUpInTerminalModeShowsTheDeviceIoErrorAndTheLogIsComplete) {
   ASSERT_TRUE(enterTerminalMode(*util));
   ASSERT_TRUE(switchLoggingOn(*util));
@@ -246,8 +246,8 @@ class StalledLineE2E : public FlashScenario {
   PrinterPty printer;
 };
 
-// Fails while the serial write waits for room without painting the screen: the file name
-// field still stands where the progress line should.
+// A printer that takes nothing: while the write waits for room, the screen must show the
+// progress line, not the file name field that stood there before.
 TEST_F(StalledLineE2E, TheProgressLineStandsWhileTheWriteWaitsAndTheDownloadEndsWhenThePrinterReads) {
   const std::string body = labelBody(32767);
   dir.write("LONG.LBL", body);
