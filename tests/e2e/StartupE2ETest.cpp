@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "FirstScreen.h"
@@ -65,6 +66,8 @@ struct Refusal {
   const char* name;
   int downsBeforeEsc;
   std::function<void(UtilProcess&)> answer;
+  // GoogleTest would otherwise print the raw bytes, padding included.
+  friend void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.name; }
 };
 
 class ExitRefusedE2E : public testing::TestWithParam<Refusal> {};

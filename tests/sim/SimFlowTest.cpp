@@ -147,10 +147,11 @@ PacedResult sendByteByByte(Line& line, const std::string& data) {
 }
 
 TEST(SimFlow, TheDefaultsLeaveRoomForAFullSpeedSenderThatStopsOnXoff) {
-  // The longest file the utility sends, at the speed of a pseudo-terminal; a fast
-  // printer rate keeps the test short, the default buffer and marks are what count.
+  // The longest file the utility sends, at the speed of a pseudo-terminal; the default
+  // buffer and marks are what count. The printer's rate is far below what even a loaded
+  // machine sends byte by byte, so XOFF surely comes, and high enough to keep it short.
   TempDir dir;
-  SimProcess sim({"--log", dir.path("log"), "--rate", "20000"});
+  SimProcess sim({"--log", dir.path("log"), "--rate", "8000"});
   Line line(sim.device());
   std::string data = formatData(32767);
   PacedResult result = sendByteByByte(line, data);
