@@ -20,6 +20,7 @@
 
 #include "FirstScreen.h"
 #include "Harness.h"
+#include "support/LogText.h"
 
 namespace vostra::e2e::fault {
 
@@ -137,16 +138,6 @@ inline std::string maskLogTimes(std::string log) {
     for (std::size_t at = log.find(label); at != std::string::npos; at = log.find(label, at + 1))
       if (std::regex_match(log.substr(at + label.size(), 8), time)) log.replace(at + label.size(), 8, "hh:mm:ss");
   return log;
-}
-// " 41 42 ..." for the bytes of `text`: the hexadecimal part of a data row.
-inline std::string logEntries(std::string_view text) {
-  std::string line;
-  for (char c : text) {
-    char entry[4];
-    std::snprintf(entry, sizeof entry, " %02X", static_cast<unsigned char>(c));
-    line += entry;
-  }
-  return line;
 }
 // The data row for `text` (at most 18 bytes, all printable), as the file holds it.
 inline std::string logRow(std::string_view text) {

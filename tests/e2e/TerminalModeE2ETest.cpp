@@ -13,6 +13,7 @@
 
 #include "FirstScreen.h"
 #include "Harness.h"
+#include "support/LogText.h"
 
 namespace vostra::e2e {
 namespace {
@@ -22,16 +23,6 @@ const std::string kNotice = "Logging Data to File (LOG.DAT)";
 
 std::string spaces(std::size_t count) { return std::string(count, ' '); }
 
-// " 41 42 ..." for the bytes of `text`.
-std::string entries(std::string_view text) {
-  std::string line;
-  for (char c : text) {
-    char entry[4];
-    std::snprintf(entry, sizeof entry, " %02X", static_cast<unsigned char>(c));
-    line += entry;
-  }
-  return line;
-}
 
 // LOG.DAT's header and rule, and its stop lines, with "hh:mm:ss" for the times.
 std::string opening() {
@@ -142,9 +133,9 @@ TEST_F(TerminalModeE2E, LogFileHoldsTheSessionExactly) {
 
   std::vector<std::string> times;
   const std::string log = maskTimes(directory.read("LOG.DAT"), times);
-  EXPECT_EQ(log, "EARLIER\r\n" + opening() + entries("ABCDEFGHIJKLMNOPQR") + spaces(3) + "ABCDEFGHIJKLMNOPQR\r\n" +
-                     entries("ST") + spaces(51) + "ST\r\n" + closing() + opening() + spaces(6) +
-                     entries("\r\n\x1b\xC8") + spaces(39) + spaces(2) + spaces(4) + "\r\n" + closing());
+  EXPECT_EQ(log, "EARLIER\r\n" + opening() + logEntries("ABCDEFGHIJKLMNOPQR") + spaces(3) + "ABCDEFGHIJKLMNOPQR\r\n" +
+                     logEntries("ST") + spaces(51) + "ST\r\n" + closing() + opening() + spaces(6) +
+                     logEntries("\r\n\x1b\xC8") + spaces(39) + spaces(2) + spaces(4) + "\r\n" + closing());
   ASSERT_EQ(times.size(), 4u);
   for (std::size_t i = 1; i < times.size(); ++i) EXPECT_LE(times[i - 1], times[i]);
 }
@@ -160,7 +151,7 @@ TEST_F(TerminalModeE2E, SigtermWhileLoggingKeepsTheLogWhole) {
 
   std::vector<std::string> times;
   EXPECT_EQ(maskTimes(directory.read("LOG.DAT"), times),
-            opening() + entries("ABC") + spaces(48) + "ABC\r\n" + closing());
+            opening() + logEntries("ABC") + spaces(48) + "ABC\r\n" + closing());
   EXPECT_EQ(times.size(), 2u);
 }
 

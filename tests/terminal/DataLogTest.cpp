@@ -7,6 +7,7 @@
 #include "TerminalSessionFixture.h"
 #include "platform/ErrorCondition.h"
 #include "platform/Signals.h"
+#include "support/LogText.h"
 
 namespace vostra {
 namespace {
@@ -25,16 +26,6 @@ std::string opening() {
 // The stop time line of 10:15:00 and the empty line after it.
 std::string closing() { return spaces(30) + "Stop Time: 10:15:00" + kCrLf + kCrLf; }
 
-// " 41 42 ..." for the bytes of `text`.
-std::string entries(std::string_view text) {
-  std::string line;
-  for (char c : text) {
-    char entry[4];
-    std::snprintf(entry, sizeof entry, " %02X", static_cast<unsigned char>(c));
-    line += entry;
-  }
-  return line;
-}
 
 class DataLogTest : public testing::TerminalSession {
  protected:
@@ -58,8 +49,8 @@ TEST_F(DataLogTest, TwentyBytesFromTheStartGiveAFullRowAndAPartRow) {
   logOff();
   const Screen& stopped = snapshot();
   run();
-  EXPECT_EQ(logFile(), opening() + entries("ABCDEFGHIJKLMNOPQR") + spaces(3) + "ABCDEFGHIJKLMNOPQR" + kCrLf +
-                           entries("ST") + spaces(51) + "ST" + kCrLf + closing());
+  EXPECT_EQ(logFile(), opening() + logEntries("ABCDEFGHIJKLMNOPQR") + spaces(3) + "ABCDEFGHIJKLMNOPQR" + kCrLf +
+                           logEntries("ST") + spaces(51) + "ST" + kCrLf + closing());
   EXPECT_EQ(cells(logging, 23), spaces(25) + "Logging Data to File (LOG.DAT)" + spaces(25));
   EXPECT_EQ(cells(stopped, 23), spaces(80));
 }
@@ -67,9 +58,9 @@ TEST_F(DataLogTest, TwentyBytesFromTheStartGiveAFullRowAndAPartRow) {
 TEST_F(DataLogTest, StartedOnAPartRowKeepsTheFileAlignedWithThePanel) {
   struct Case { std::string before; std::string after; std::string expected; };
   const Case cases[] = {
-      {"12345", "67", spaces(15) + entries("67") + spaces(36) + spaces(5) + "67" + kCrLf + closing()},
+      {"12345", "67", spaces(15) + logEntries("67") + spaces(36) + spaces(5) + "67" + kCrLf + closing()},
       {std::string(18, '.'), "A",
-       spaces(54) + spaces(3) + spaces(18) + kCrLf + entries("A") + spaces(54) + "A" + kCrLf + closing()},
+       spaces(54) + spaces(3) + spaces(18) + kCrLf + logEntries("A") + spaces(54) + "A" + kCrLf + closing()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before.size());
@@ -93,7 +84,7 @@ TEST_F(DataLogTest, AltCWritesThePartRowPaddedAndLoggingGoesOn) {
   keys({altC()});
   logOff();
   run();
-  EXPECT_EQ(logFile(), opening() + entries("AB") + spaces(51) + "AB" + kCrLf + entries("C") + spaces(54) + "C" +
+  EXPECT_EQ(logFile(), opening() + logEntries("AB") + spaces(51) + "AB" + kCrLf + logEntries("C") + spaces(54) + "C" +
                            kCrLf + spaces(57) + kCrLf);
   EXPECT_EQ(cells(cleared, 23), spaces(25) + "Logging Data to File (LOG.DAT)" + spaces(25));
 }
@@ -104,7 +95,7 @@ TEST_F(DataLogTest, ControlBytesAppearOnlyAsHexDigits) {
   logOff();
   run();
   const std::string file = logFile();
-  EXPECT_EQ(file, opening() + entries("\r\n\x1b\xC8") + spaces(45) + spaces(4) + kCrLf + closing());
+  EXPECT_EQ(file, opening() + logEntries("\r\n\x1b\xC8") + spaces(45) + spaces(4) + kCrLf + closing());
   std::size_t lineStart = 0;
   for (std::size_t end = file.find(kCrLf); end != std::string::npos; end = file.find(kCrLf, lineStart)) {
     for (std::size_t i = lineStart; i < end; ++i)
@@ -122,7 +113,7 @@ TEST_F(DataLogTest, AnEarlierCaptureGainsANewHeaderAfterIt) {
   bytes("A");
   logOff();
   run();
-  EXPECT_EQ(logFile(), "EARLIER" + kCrLf + opening() + opening() + entries("A") + spaces(54) + "A" + kCrLf +
+  EXPECT_EQ(logFile(), "EARLIER" + kCrLf + opening() + opening() + logEntries("A") + spaces(54) + "A" + kCrLf +
                            closing());
 }
 
@@ -131,7 +122,7 @@ TEST_F(DataLogTest, EscWhileLoggingWritesThePartRowAndStopTime) {
   bytes("AB");
   at([this] { clock.setTimeOfDay(kStop); });
   run();
-  EXPECT_EQ(logFile(), opening() + entries("AB") + spaces(51) + "AB" + kCrLf + closing());
+  EXPECT_EQ(logFile(), opening() + logEntries("AB") + spaces(51) + "AB" + kCrLf + closing());
   EXPECT_FALSE(state().hostFile.isOpen());
   EXPECT_EQ(rowText(23), spaces(80));
 }
@@ -157,7 +148,7 @@ TEST_F(DataLogTest, UnwindingWhileLoggingKeepsEverythingReceived) {
       unwound = true;
     }
     EXPECT_TRUE(unwound);
-    EXPECT_EQ(logFile(), opening() + entries("ABC") + spaces(48) + "ABC" + kCrLf + closing());
+    EXPECT_EQ(logFile(), opening() + logEntries("ABC") + spaces(48) + "ABC" + kCrLf + closing());
     EXPECT_FALSE(state().hostFile.isOpen());
     state().printer.closeChannel();
   }
