@@ -106,16 +106,20 @@ class TourE2E : public FlashScenario {
   // Compares the screen with docs/screens/<name>.txt and with its README block, or
   // writes the file when refreshing.
   void capture(std::string_view name) {
-    const std::string text = masked(screenText(*util), dir.path().string());
     const auto file = kSourceDir / "docs" / "screens" / (std::string(name) + ".txt");
+    auto text = [&] { return masked(screenText(*util), dir.path().string()); };
     if (updating()) {
+      // The screen is painted in steps (at most every 20 ms): let the last one land.
+      util->settle(milliseconds(500));
       std::filesystem::create_directories(file.parent_path());
-      std::ofstream(file, std::ios::binary) << text;
+      std::ofstream(file, std::ios::binary) << text();
       return;
     }
-    EXPECT_EQ(readWhole(file), text) << file << " differs from the program's screen; refresh with scripts/update-tour\n"
+    const std::string expected = readWhole(file);
+    util->waitUntil([&] { return text() == expected; });  // on timeout the check below tells
+    EXPECT_EQ(expected, text()) << file << " differs from the program's screen; refresh with scripts/update-tour\n"
                                      << util->dump();
-    EXPECT_EQ(readmeBlock(readWhole(kSourceDir / "README.md"), name), "```text\n" + text + "```\n")
+    EXPECT_EQ(readmeBlock(readWhole(kSourceDir / "README.md"), name), "```text\n" + text() + "```\n")
         << "README.md's copy of " << name << " differs from the program's screen; refresh with scripts/update-tour";
   }
 };
