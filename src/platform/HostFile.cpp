@@ -41,7 +41,9 @@ int openFlags(FileMode mode) {
   switch (mode) {
     case FileMode::reading: return O_RDONLY | O_NONBLOCK;
     case FileMode::appending: return O_RDWR | O_CREAT | O_NONBLOCK;
-    case FileMode::rawReading: return O_RDONLY | O_CREAT | O_NONBLOCK;
+    // A file that went away after its existence test is not found, not made anew: an
+    // empty stand-in would be downloaded as if it were the file.
+    case FileMode::rawReading: return O_RDONLY | O_NONBLOCK;
   }
   return O_RDONLY | O_NONBLOCK;
 }

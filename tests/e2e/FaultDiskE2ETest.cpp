@@ -166,10 +166,10 @@ TEST_F(DiskE2E, AnOversizeImageSendsOnlyItsHeaderAndTheRestartBringsTheDefaults)
 
 // ---- A label file removed between its existence test and its read. In naming mode 3
 // the MEMID entry comes between the two, so the file can be taken away there. The read
-// opens the file in raw reading mode, which creates a missing file empty: the download
-// goes on with no data.
+// finds no file: the program-wide trap (a blank screen) and a restart, nothing sent, and
+// no empty stand-in left in the directory.
 
-TEST_F(DiskE2E, ALabelFileRemovedAfterItsExistenceTestIsReadAsEmpty) {
+TEST_F(DiskE2E, ALabelFileRemovedAfterItsExistenceTestReachesTheTrap) {
   dir.write("GONE.LBL", "\x02L\r\nD11\r\nE\r\n");
   setNamingMode(3, 1);
   openFlashMenu();
@@ -181,14 +181,11 @@ TEST_F(DiskE2E, ALabelFileRemovedAfterItsExistenceTestIsReadAsEmpty) {
   util->type("5");
   util->keyEnter();
 
-  const std::string result = "GONE.LBL To MEMID 5  Downloaded";
-  ASSERT_TRUE(util->waitUntil([&] { return util->row(23).find(result) != std::string::npos && downloadMenuShows(1); }))
-      << util->dump();
-  ASSERT_TRUE(printer.waitForBytes("\x02sAMEMID 5 \r")) << printer.received();
-  EXPECT_EQ(printer.received(), "\x02sAMEMID 5 \r") << "no data, only the store command";
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "GONE.LBL"));
-  EXPECT_EQ(std::filesystem::file_size(dir.path() / "GONE.LBL"), 0u);
-  EXPECT_TRUE(util->running());
+  ASSERT_TRUE(waitForTrap(*util, std::vector<std::string>{})) << util->dump();
+  ASSERT_TRUE(waitForMainMenu(*util)) << util->dump();
+  EXPECT_EQ(printer.received(), "") << "nothing reaches the printer";
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "GONE.LBL"));
+  EXPECT_TRUE(leavesThroughTheExitPrompt(*util));
 }
 
 // ---- A label file that is a FIFO with no writer: the existence test must not wait for a

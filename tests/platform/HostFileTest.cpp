@@ -113,10 +113,10 @@ TEST_F(HostFileTest, ACountBeyondTheLongestTextIsAnIllegalFunctionCall) {
   EXPECT_EQ(file.readBytes(32767).size(), 32767u);
 }
 
-TEST_F(HostFileTest, RawReadingCreatesAMissingFileEmpty) {
-  file.openFile("NEW.IMG", FileMode::rawReading);
-  EXPECT_EQ(file.fileLength(), 0u);
-  EXPECT_TRUE(std::filesystem::exists(scratch.path() / "NEW.IMG"));
+TEST_F(HostFileTest, RawReadingOfAMissingFileIsNotFoundAndCreatesNothing) {
+  EXPECT_EQ(conditionOf([&] { file.openFile("NEW.IMG", FileMode::rawReading); }), 53);
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "NEW.IMG"));
 }
 
 TEST_F(HostFileTest, OperationsTheModeDoesNotAllowAreBadFileMode) {
