@@ -79,7 +79,12 @@ TEST_F(SetupE2E, SerialChoicesShowOnTheStatusLineEndingInColumn78) {
   util.keyEsc();
   ASSERT_TRUE(waitForMainMenu(util, 3, "COM1:19200,E,7,2")) << util.dump();
   EXPECT_TRUE(rowReads(util.screen(), 25, " " + expected));
-  for (int row = 10; row <= 24; ++row) EXPECT_TRUE(rowReads(util.screen(), row, "")) << "row " << row;
+  // The menu's rows may arrive before the rest of the frame: wait for the cleared rows.
+  EXPECT_TRUE(util.waitUntil([&] {
+    for (int row = 10; row <= 24; ++row)
+      if (!rowReads(util.screen(), row, "")) return false;
+    return true;
+  })) << util.dump();
 }
 
 TEST_F(SetupE2E, EscInASubMenuChangesNothing) {
