@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "ProcStat.h"
 #include "platform/FileDescriptor.h"
 
 namespace {
@@ -43,21 +44,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kFileSize = 32767;
 const std::string kStoreCommand = "\x02sALONG\r";
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string readFile(const std::filesystem::path& path) { return vostra::bench::readProcFile(path); }
 
-// utime + stime of `pid`, in seconds (fields 14 and 15 of /proc/<pid>/stat).
-double cpuSeconds(pid_t pid) {
-  std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  long ticks = 0;
-  for (int i = 3; fields >> field && i <= 15; ++i)
-    if (i == 14 || i == 15) ticks += std::stol(field);
-  return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
+double cpuSeconds(pid_t pid) { return vostra::bench::statCpuSeconds(pid); }
 
 // A child process, ended with SIGTERM (then SIGKILL) and reaped when the object goes.
 class Child {

@@ -29,6 +29,7 @@
 #include <sstream>
 
 #include "Harness.h"
+#include "ProcStat.h"
 
 namespace {
 
@@ -45,13 +46,7 @@ std::string readFile(const std::string& path) {
 double cpuSeconds(pid_t pid) {
   const std::string proc = "/proc/" + std::to_string(pid);
   if (std::string sched = readFile(proc + "/schedstat"); !sched.empty()) return std::stod(sched) / 1e9;
-  std::string stat = readFile(proc + "/stat");
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  long ticks = 0;
-  for (int i = 3; fields >> field && i <= 15; ++i)
-    if (i == 14 || i == 15) ticks += std::stol(field);
-  return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  return vostra::bench::statCpuSeconds(pid);
 }
 
 bool mainMenuShown(const UtilProcess& util) {

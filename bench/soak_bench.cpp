@@ -52,6 +52,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcStat.h"
 #include "Harness.h"
 #include "platform/FileDescriptor.h"
 
@@ -174,17 +175,7 @@ class ProcessWatch {
   }
 
   // utime + stime in seconds (fields 14 and 15 of /proc/<pid>/stat).
-  double cpuSeconds() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (stat.empty()) return 0;
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; fields >> field && i <= 15; ++i)
-      if (i == 14 || i == 15) ticks += std::stol(field);
-    return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-  }
+  double cpuSeconds() const { return vostra::bench::statCpuSeconds(pid_); }
 
  private:
 #ifdef SYS_poll
