@@ -71,7 +71,9 @@ class HangUpDuringDownloadE2E : public FlashScenario {
 };
 
 TEST_F(HangUpDuringDownloadE2E, TheNextWriteShowsDeviceFaultAndTheRestartBringsTheDefaults) {
-  const std::string body = labelBody(4000);
+  // Longer than the kernel's pty buffer, so that the program is still writing when the
+  // printer hangs up, however the two are scheduled.
+  const std::string body = labelBody(32767);
   dir.write("LONG.LBL", body);
   setUp(2, 5, 6, "COM1:19200,N,8,1");  // a setting that the restart must undo
   openFlashMenu();
@@ -199,7 +201,9 @@ TEST_F(OwnLineE2E, AFloodWhileThePanelIsBusyShowsTheOverflowBoxAndTheLogHoldsWha
 // ---- Flow control: XOFF and no XON ever.
 
 TEST_F(OwnLineE2E, APrinterThatNeverSendsXonIsLeftWithEsc) {
-  const std::string body = labelBody(3000);
+  // Longer than the kernel's pty buffer: the program cannot have sent it all by the time
+  // the XOFF goes out, even on a loaded machine.
+  const std::string body = labelBody(32767);
   dir.write("LONG.LBL", body);
   startDownload("long");
   ASSERT_TRUE(util->waitUntil([&] { return !line.received().empty(); })) << util->dump();
