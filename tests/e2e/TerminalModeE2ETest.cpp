@@ -34,16 +34,17 @@ std::string closing() { return spaces(30) + "Stop Time: hh:mm:ss\r\n\r\n"; }
 // Replaces every start and stop time with "hh:mm:ss" after checking that it is a time
 // of day; the times found are appended to `times`.
 std::string maskTimes(std::string log, std::vector<std::string>& times) {
-  static const std::regex time("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
-  for (std::string_view label : {"Start Time: ", "Stop Time: "}) {
-    for (std::size_t at = log.find(label); at != std::string::npos; at = log.find(label, at + 1)) {
-      std::string found = log.substr(at + label.size(), 8);
-      if (!std::regex_match(found, time)) continue;
-      times.push_back(found);
-      log.replace(at + label.size(), 8, "hh:mm:ss");
-    }
+  // The times in the order the file holds them, start and stop lines alike, so that the
+  // caller can check they never go backwards.
+  static const std::regex time("(Start|Stop) Time: ([0-2][0-9]:[0-5][0-9]:[0-5][0-9])");
+  std::string masked;
+  auto from = log.cbegin();
+  for (std::smatch match; std::regex_search(from, log.cend(), match, time); from = match.suffix().first) {
+    times.push_back(match[2].str());
+    masked.append(from, match[2].first).append("hh:mm:ss");
   }
-  return log;
+  masked.append(from, log.cend());
+  return masked;
 }
 
 class TerminalModeE2E : public testing::Test {
