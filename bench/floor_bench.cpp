@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+#include "ProcStat.h"
+#include "RandomStream.h"
 #include "platform/FileDescriptor.h"
 
 namespace {
@@ -42,21 +44,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kPacedSendBytes = 10 * 32767;
 
-// The soak's stream: the same generator, seed and packing.
-std::string randomStream(std::size_t size, std::uint64_t seed = 7316) {
-  std::mt19937_64 generator(seed);
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; i += 8) {
-    std::uint64_t word = generator();
-    for (std::size_t j = i; j < std::min(size, i + 8); ++j, word >>= 8) bytes[j] = static_cast<char>(word & 0xFF);
-  }
-  return bytes;
-}
+using vostra::bench::randomStream;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string readFile(const std::string& path) { return vostra::bench::readProcFile(path); }
 
 struct Line {
   FileDescriptor master, slave;

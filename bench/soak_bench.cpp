@@ -52,6 +52,7 @@
 #include <thread>
 #include <vector>
 
+#include "RandomStream.h"
 #include "ProcStat.h"
 #include "Harness.h"
 #include "platform/FileDescriptor.h"
@@ -75,15 +76,7 @@ struct Period {
   std::size_t greyStart = 0, mustStart = 0, mustEnd = 0, greyEnd = 0;
 };
 
-std::string randomStream(std::size_t size, std::uint64_t seed) {
-  std::mt19937_64 generator(seed);
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; i += 8) {
-    std::uint64_t word = generator();
-    for (std::size_t j = i; j < std::min(size, i + 8); ++j, word >>= 8) bytes[j] = static_cast<char>(word & 0xFF);
-  }
-  return bytes;
-}
+using vostra::bench::randomStream;
 
 std::string hexOf(unsigned char byte) {
   char text[3];

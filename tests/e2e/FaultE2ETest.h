@@ -1,10 +1,8 @@
 #pragma once
 // What the fault tests share: the pictures of the program-wide trap, the ways out that
-// prove the program is still whole after a fault, and a printer line that can hang up.
+// prove the program is still whole after a fault, and the label bodies the downloads send.
+// A printer line that can hang up is the harness's PrinterPty (hangUp, sendWhatFits).
 
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -144,73 +142,14 @@ inline std::string logRow(std::string_view text) {
   return logEntries(text) + std::string(57 - 3 * text.size(), ' ') + std::string(text) + "\r\n";
 }
 
-// ---- A printer line that can hang up: a pseudo-terminal whose slave the program opens
-// as "COM1:" and whose master (and held slave) the test can close, which the program
-// sees as the printer hanging up.
-class HangingLine : public Drainable {
- public:
-  HangingLine() {
-    int master = -1, slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
-    master_.reset(master);
-    slave_.reset(slave);
-    for (int fd : {master, slave}) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    termios raw{};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-    path_ = ::ttyname(slave);
-  }
-
-  std::pair<std::string, std::string> environment() const { return {"VOSTRA_COM1", path_}; }
-  const std::string& received() {
-    drain();
-    return received_;
-  }
-  void send(std::string_view bytes) {
-    while (!bytes.empty()) {
-      ssize_t n = ::write(master_.get(), bytes.data(), bytes.size());
-      if (n > 0)
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-      else if (n < 0 && errno != EAGAIN && errno != EINTR)
-        throw std::runtime_error("write to the printer line failed");
-      else
-        drainFor({this}, milliseconds(5));
-    }
-  }
-  // Writes as much of `bytes` as the line takes now, without waiting; returns how many.
-  std::size_t sendWhatFits(std::string_view bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-      ssize_t n = ::write(master_.get(), bytes.data() + sent, bytes.size() - sent);
-      if (n > 0)
-        sent += static_cast<std::size_t>(n);
-      else if (n < 0 && errno == EINTR)
-        continue;
-      else
-        break;
-    }
-    return sent;
-  }
-  void hangUp() {
-    drain();
-    master_.reset();
-    slave_.reset();
-  }
-
-  int pollDescriptor() const override { return master_.get(); }
-  void drain() override {
-    char buffer[4096];
-    for (ssize_t n; master_ && (n = ::read(master_.get(), buffer, sizeof buffer)) > 0;)
-      received_.append(buffer, static_cast<std::size_t>(n));
-  }
-
- private:
-  FileDescriptor master_;
-  FileDescriptor slave_;
-  std::string path_;
-  std::string received_;
-};
+// A label format body of `size` bytes without clear line or trailers, so that it goes
+// to the printer exactly as stored.
+inline std::string labelBody(std::size_t size) {
+  std::string body = "\x02L\r\n";
+  for (int record = 0; body.size() < size; ++record)
+    body += "1211000" + std::to_string(100000 + record) + "0010RECORD\r\n";
+  body.resize(size);
+  return body;
+}
 
 }  // namespace vostra::e2e::fault

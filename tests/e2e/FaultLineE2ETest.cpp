@@ -23,16 +23,6 @@ using namespace fault;
 
 std::string centred(std::string_view text, int spaces) { return std::string(spaces, ' ') + std::string(text); }
 
-// A label format body of `size` bytes without clear line or trailers, so that it goes
-// to the printer exactly as stored.
-std::string labelBody(std::size_t size) {
-  std::string body = "\x02L\r\n";
-  for (int record = 0; body.size() < size; ++record)
-    body += "1211000" + std::to_string(100000 + record) + "0010RECORD\r\n";
-  body.resize(size);
-  return body;
-}
-
 // The flash scenarios with the test holding the printer's end of the line.
 class OwnLineE2E : public FlashScenario {
  protected:
@@ -60,7 +50,7 @@ class OwnLineE2E : public FlashScenario {
     enterName(name);
   }
 
-  HangingLine line;
+  PrinterPty line;
 };
 
 // ---- Hang-ups.

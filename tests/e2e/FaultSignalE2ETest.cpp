@@ -23,15 +23,6 @@ using namespace fault;
 constexpr std::size_t kLongest = 32767;
 const std::string kLabel = "\x02L\r\nD11\r\n121100000100010SHIP TO\r\nE\r\n";
 
-// A label format body of `size` bytes without clear line or trailers.
-std::string labelBody(std::size_t size) {
-  std::string body = "\x02L\r\n";
-  for (int record = 0; body.size() < size; ++record)
-    body += "1211000" + std::to_string(100000 + record) + "0010RECORD\r\n";
-  body.resize(size);
-  return body;
-}
-
 // Where the program is when the signal comes.
 enum class Place {
   flashMenu,

@@ -30,7 +30,7 @@ std::pair<std::string, std::string> PrinterPty::environment(std::string variable
 
 void PrinterPty::drain() {
   char buffer[4096];
-  for (ssize_t n; (n = ::read(master_.get(), buffer, sizeof buffer)) > 0;)
+  for (ssize_t n; master_ && (n = ::read(master_.get(), buffer, sizeof buffer)) > 0;)
     received_.append(buffer, static_cast<std::size_t>(n));
 }
 
@@ -53,6 +53,26 @@ void PrinterPty::send(std::string_view bytes) {
     else
       drainFor({this}, milliseconds(5));
   }
+}
+
+std::size_t PrinterPty::sendWhatFits(std::string_view bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    ssize_t n = ::write(master_.get(), bytes.data() + sent, bytes.size() - sent);
+    if (n > 0)
+      sent += static_cast<std::size_t>(n);
+    else if (n < 0 && errno == EINTR)
+      continue;
+    else
+      break;
+  }
+  return sent;
+}
+
+void PrinterPty::hangUp() {
+  drain();
+  master_.reset();
+  slave_.reset();
 }
 
 }  // namespace vostra::e2e

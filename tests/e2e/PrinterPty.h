@@ -36,6 +36,10 @@ class PrinterPty : public Drainable {
 
   // Bytes from the printer to the program.
   void send(std::string_view bytes);
+  // Writes as much of `bytes` as the line takes now, without waiting; returns how many.
+  std::size_t sendWhatFits(std::string_view bytes);
+  // Closes the printer's end (and the held slave): the program sees a hang-up.
+  void hangUp();
 
   int pollDescriptor() const override { return master_.get(); }
   void drain() override;

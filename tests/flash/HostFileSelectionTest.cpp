@@ -20,10 +20,7 @@ using testing::InjectingFileSystem;
 using testing::ScratchDirectory;
 using testing::writeFile;
 
-std::string padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
+using testing::padded;
 
 std::string centered(std::string_view text) { return padded(centerText(text)); }
 

@@ -19,10 +19,7 @@ using testing::InjectingFileSystem;
 using testing::ScratchDirectory;
 using testing::writeFile;
 
-std::string padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
+using testing::padded;
 
 // "DEMO    .LBL      " for DEMO.LBL.
 std::string entry(std::string base, std::string ext, bool directory = false) {

@@ -10,6 +10,12 @@
 
 namespace vostra::testing {
 
+// `text` padded with spaces to a whole 80-column row.
+inline std::string padded(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
 class ConsoleTest : public ::testing::Test {
  protected:
   ConsoleTest() : terminal(&clock) { console().attach(&terminal, &clock); }
