@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/ProgramState.h"
-#include "printer/PtyPrinter.h"
 #include "support/ConsoleFixture.h"
+#include "support/PtyPair.h"
 
 namespace vostra::testing {
 
@@ -68,7 +68,7 @@ class FlashFlowTest : public ConsoleTest {
     return 0;
   }
 
-  PtyPrinter printer;
+  PtyPair printer;
   // The printer's answer to the next label format directory request.
   std::string reply;
   // Runs at every wait, before the next step is looked at.
@@ -78,7 +78,7 @@ class FlashFlowTest : public ConsoleTest {
  private:
   void onWait() {
     if (!reply.empty() && printer.received().ends_with("\x02WL\r")) {
-      printer.send(reply);
+      printer.writeAll(reply);
       reply.clear();
     }
     if (watch) watch();

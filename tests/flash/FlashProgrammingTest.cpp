@@ -79,7 +79,7 @@ const ModuleCase kModuleCases[] = {
 
 TEST_F(FlashProgrammingTest, ModuleOperationsSendTheirCommandOnlyOnYes) {
   for (const ModuleCase& c : kModuleCases) {
-    testing::PtyPrinter line;
+    testing::PtyPair line;
     state() = ProgramState{};
     fillProgramState(state());
     for (const KeyText& key : c.keys) terminal.type(key);

@@ -54,7 +54,7 @@ TEST_F(ImageDownloadTest, TheHeaderNamesTheImageAndTheBytesGoUnchanged) {
   writeFile("LOGO.PCX", everyByte());
   writeFile("LOGO.IMG", everyByte());
   for (const ImageCase& c : kImageCases) {
-    testing::PtyPrinter line;
+    testing::PtyPair line;
     fillProgramState(state());
     state().settings.pcxTypeLetter = c.inverted ? "p" : "P";
     state().settings.imgTypeLetter = c.inverted ? "i" : "I";

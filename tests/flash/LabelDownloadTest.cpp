@@ -87,7 +87,7 @@ const DownloadCase kDownloadCases[] = {
 
 TEST_F(LabelDownloadTest, EachNamingModeSendsTheCleanedDataAndItsStoreCommand) {
   for (const DownloadCase& c : kDownloadCases) {
-    testing::PtyPrinter line;
+    testing::PtyPair line;
     fillProgramState(state());
     state().settings.namingMode = c.namingMode;
     state().settings.sampleLabelChoice = c.sampleLabelChoice;
@@ -109,7 +109,7 @@ TEST_F(LabelDownloadTest, AFileOfOnlyTheClearLineSendsOnlyTheStoreCommand) {
   writeFile("NOTHING.LBL", "");
   state().settings.sampleLabelChoice = 2;
   for (std::string name : {"EMPTY", "NOTHING"}) {
-    testing::PtyPrinter line;
+    testing::PtyPair line;
     terminal.typeText(name + "\r");
     downloadLabelFormat();
     EXPECT_EQ(line.received(), "\x02sA" + name + "\r\x02G\r") << name;

@@ -12,7 +12,7 @@
 #include "platform/Console.h"
 #include "platform/ErrorCondition.h"
 #include "platform/FakeTerminal.h"
-#include "platform/PtyPair.h"
+#include "support/PtyPair.h"
 
 namespace vostra {
 namespace {
@@ -243,7 +243,7 @@ TEST_F(SerialChannelTest, ClosingDiscardsWhatWasNotRead) {
 
 TEST_F(SerialChannelTest, AHungUpLineRaisesOnReadAndWrite) {
   open();
-  pty.closeMaster();
+  pty.hangUp();
   EXPECT_EQ(channel.bytesWaiting(), 0);  // looking raises nothing
   EXPECT_EQ(conditionOf([&] { channel.readBytes(1); }), 57);
   EXPECT_EQ(conditionOf([&] { channel.readLine(); }), 57);
@@ -255,7 +255,7 @@ TEST_F(SerialChannelTest, AHangUpEndsAWaitingRead) {
   open();
   int wakes = 0;
   auto check = [&] {
-    if (++wakes == 2) pty.closeMaster();
+    if (++wakes == 2) pty.hangUp();
     return false;
   };
   EXPECT_EQ(conditionOf([&] { channel.readLine(check); }), 57);

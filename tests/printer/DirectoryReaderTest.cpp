@@ -6,7 +6,7 @@
 #include "app/ProgramState.h"
 #include "platform/ErrorCondition.h"
 #include "printer/DirectoryReader.h"
-#include "printer/PtyPrinter.h"
+#include "support/PtyPair.h"
 #include "support/ConsoleFixture.h"
 
 namespace vostra {
@@ -32,7 +32,7 @@ class DirectoryReaderTest : public testing::ConsoleTest {
   void answerWith(std::string reply, std::function<void()> then = {}) {
     terminal.onWait = [this, reply, then, answered = false]() mutable {
       if (!answered && printer.hasReceived(kRequestL)) {
-        printer.send(reply);
+        printer.writeAll(reply);
         answered = true;
       } else if (answered && then) {
         then();
@@ -47,7 +47,7 @@ class DirectoryReaderTest : public testing::ConsoleTest {
     return result;
   }
 
-  testing::PtyPrinter printer;
+  testing::PtyPair printer;
   double start = 0, elapsed = 0;
 };
 

@@ -8,7 +8,7 @@
 
 #include "platform/Console.h"
 #include "platform/FakeTerminal.h"
-#include "platform/PtyPair.h"
+#include "support/PtyPair.h"
 #include "platform/SerialChannel.h"
 
 namespace vostra {

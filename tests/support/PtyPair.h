@@ -1,6 +1,8 @@
 #pragma once
-// A pseudo-terminal standing in for a serial line: the slave is what "COM1:" opens
-// (through $VOSTRA_COM1), the test holds the master, the printer's end.
+// A pseudo-terminal standing in for a serial line in unit tests: the slave is what
+// "COM1:" opens (through $VOSTRA_COM1), the test holds the master, the printer's end.
+// Everything read from the master is also kept, so that a test can compare the whole
+// traffic of a flow with received().
 
 #include <fcntl.h>
 #include <poll.h>
@@ -83,8 +85,18 @@ class PtyPair {
     return bytes;
   }
 
-  // The printer hangs up.
-  void closeMaster() { master_.reset(); }
+  // Everything the program has written to the line so far, including what receive()
+  // already returned; reading stops at once where nothing more is there.
+  const std::string& received() {
+    std::string ignored;
+    while (master_ && readSome(ignored, 4096)) {
+    }
+    return transcript_;
+  }
+  bool hasReceived(std::string_view bytes) { return received().find(bytes) != std::string::npos; }
+
+  // The printer hangs up: its end of the line goes.
+  void hangUp() { master_.reset(); }
 
  private:
   // Appends up to `most` bytes that are there now; false when there were none.
@@ -93,6 +105,7 @@ class PtyPair {
     ssize_t n = ::read(master_.get(), buffer, std::min(sizeof buffer, most));
     if (n > 0) {
       bytes.append(buffer, static_cast<std::size_t>(n));
+      transcript_.append(buffer, static_cast<std::size_t>(n));
       return true;
     }
     if (n < 0 && errno == EAGAIN) return false;
@@ -115,6 +128,7 @@ class PtyPair {
   FileDescriptor master_;
   FileDescriptor slave_;
   std::string path_;
+  std::string transcript_;
 };
 
 }  // namespace vostra::testing
