@@ -234,7 +234,11 @@ int SerialChannel::bytesWaiting() {
 
 // A line that has hung up is not at its end: the next read raises the condition for
 // it, where a loop waiting for a byte would otherwise find the line ready for ever.
-bool SerialChannel::atEnd() { return bytesWaiting() == 0 && !hungUp_; }
+// The driver is only asked when the queue is empty: a queued byte already settles it.
+bool SerialChannel::atEnd() {
+  if (queue_.empty()) drain();
+  return queue_.empty() && !hungUp_;
+}
 
 void SerialChannel::drain() {
   if (!fd_ || hungUp_) return;
@@ -269,7 +273,9 @@ void SerialChannel::checkOverruns() {
 
 std::uint8_t SerialChannel::takeByte(const CancelCheck& cancel) {
   for (;;) {
-    drain();
+    // A read into the driver for every byte would double the system calls of a
+    // byte-at-a-time reader; what the driver holds is moved in once the queue is empty.
+    if (queue_.empty()) drain();
     queue_.checkMarks();
     if (!queue_.empty()) return queue_.take();
     if (hungUp_) throw ErrorCondition(57);

@@ -48,6 +48,9 @@ class SerialChannel {
   // look: they never wait, never raise and leave the marks alone.
   int bytesWaiting();
   bool atEnd();
+  // The bytes already in the queue, without looking at the driver: a loop that has
+  // emptied the queue can then wait on descriptor() instead of looking again.
+  int queuedBytes() const { return queue_.size(); }
   // `count` bytes in arrival order. Before each byte, and on every look while waiting
   // for one, the marks are checked: 57 line error, else 69 overflow (either clears
   // both). A hung-up line raises 57. A negative count raises 5, one beyond the longest

@@ -80,9 +80,10 @@ void TerminalSession::run() {
     KeyText key = console().readKeyNoWait();
     if (key == state().esc) return leave();
     if (!key.empty()) handleKey(key);
-    const bool received = !printer.atEnd();
-    if (received) showByte(static_cast<std::uint8_t>(printer.readBytes(1)[0]));
-    if (key.empty() && !received) idle();
+    if (!printer.atEnd()) showByte(static_cast<std::uint8_t>(printer.readBytes(1)[0]));
+    // With no key and nothing left in the queue, the next pass would only find that
+    // out again; the wait returns at once for a byte the driver already holds.
+    if (key.empty() && printer.queuedBytes() == 0) idle();
   }
 }
 
