@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Signals.h"
@@ -163,6 +164,7 @@ std::optional<KeyText> CursesTerminal::readKey() {
 
 // Whatever standard input holds now; never waits.
 void CursesTerminal::readInput() {
+  if (std::exchange(inputSeenQuiet_, false)) return;
   pollfd input{STDIN_FILENO, POLLIN, 0};
   while (::poll(&input, 1, 0) > 0) {
     if (!(input.revents & POLLIN)) return hangUp();  // POLLHUP or POLLERR alone
@@ -206,12 +208,14 @@ void CursesTerminal::wait(const WaitRequest& request) {
     timeout = std::min(timeout, left);
   }
   std::vector<pollfd> fds;
-  if (request.keyboard && !hungUp_) fds.push_back({STDIN_FILENO, POLLIN, 0});
+  const bool watchInput = request.keyboard && !hungUp_;
+  if (watchInput) fds.push_back({STDIN_FILENO, POLLIN, 0});
   for (int fd : request.descriptors) fds.push_back({fd, POLLIN, 0});
   if (int wake = terminationWakeDescriptor(); wake >= 0) fds.push_back({wake, POLLIN, 0});
   fds.push_back({resize_.descriptor(), POLLIN, 0});
   auto milliseconds = std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, 1 << 30);
-  ::poll(fds.data(), fds.size(), static_cast<int>(milliseconds));
+  const bool polled = ::poll(fds.data(), fds.size(), static_cast<int>(milliseconds)) >= 0;
+  inputSeenQuiet_ = watchInput && polled && fds[0].revents == 0;
   if (resize_.take()) {
     followResize();
     draw();

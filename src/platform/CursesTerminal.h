@@ -64,6 +64,10 @@ class CursesTerminal final : public Terminal {
   bool blockShape_ = false;            // the cursor was made a block
   Instant lastInput_{};
   bool hungUp_ = false;
+  // The last wait looked at standard input and found nothing there: the look that
+  // readKey would make right after it can be skipped. A key typed in between ends the
+  // next wait at once.
+  bool inputSeenQuiet_ = false;
 };
 
 }  // namespace vostra
