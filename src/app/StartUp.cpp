@@ -17,7 +17,6 @@ void startUp() {
   ProgramState& s = state();
   fillProgramState(s);
   Console& con = console();
-  con.setCursorVisible(false);
   normalColors();
   con.clearScreen();
   inverseColors();

@@ -41,6 +41,12 @@ TEST(StartupE2E, FirstScreenCellByCell) {
 
   for (int row : {2, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24})
     EXPECT_TRUE(rowReads(screen, row, "")) << "row " << row;
+
+  // Nothing hides the cursor before a text field does: it stands where the box's bottom
+  // border left it.
+  EXPECT_TRUE(screen.cursorVisible());
+  EXPECT_EQ(screen.cursorRow(), 9);
+  EXPECT_EQ(screen.cursorColumn(), 52);
 }
 
 TEST(StartupE2E, EscThenEnterEndsWithStatusZeroAndTheTerminalRestored) {
