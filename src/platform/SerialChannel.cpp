@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -25,7 +26,10 @@ namespace {
 
 constexpr int kLongestText = 32767;
 constexpr int kTtySerialMajor = 4;  // /dev/ttyS*: the on-board UARTs
-constexpr auto kCloseDrainLimit = std::chrono::seconds(2);
+// What closing waits for the transmitter beyond the time its queued bytes take at the
+// line's speed; at 300 baud 512 queued bytes alone take about 19 seconds.
+constexpr auto kCloseDrainMargin = std::chrono::seconds(2);
+constexpr int kBitsPerByteAtMost = 12;  // start, 8 data, parity, 2 stop
 constexpr std::chrono::milliseconds kReadWaitStep{100};
 constexpr int kWriteWaitStepMs = 100;
 
@@ -102,22 +106,31 @@ void waitOn(int fd, short events, int timeoutMs) {
   checkTermination();
 }
 
-// Waits, at most kCloseDrainLimit, until the driver has sent what it holds.
-bool drainTransmitter(int fd) {
-  auto deadline = std::chrono::steady_clock::now() + kCloseDrainLimit;
+// Waits until the driver has sent what it holds, at most closeDrainLimit; a termination
+// request ends the wait at once.
+bool drainTransmitter(int fd, int speed) {
+  int queued = 0;
+  if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return true;
+  auto deadline = std::chrono::steady_clock::now() + closeDrainLimit(queued, speed);
   for (;;) {
-    int queued = 0;
     if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return true;
     unsigned int lineStatus = TIOCSER_TEMT;
     if (queued == 0 && (::ioctl(fd, TIOCSERGETLSR, &lineStatus) != 0 ||
                         (lineStatus & TIOCSER_TEMT) != 0))
       return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (terminationRequested() || std::chrono::steady_clock::now() >= deadline) return false;
     ::poll(nullptr, 0, 10);
   }
 }
 
 }  // namespace
+
+// The line has no flow control of its own, so its transmitter always empties at the
+// line's speed; only a device that has stopped sending takes longer than this.
+std::chrono::milliseconds closeDrainLimit(int queuedBytes, int speed) {
+  auto lineTime = std::int64_t{queuedBytes} * kBitsPerByteAtMost * 1000 / std::max(speed, 1);
+  return kCloseDrainMargin + std::chrono::milliseconds(lineTime);
+}
 
 std::string serialDevicePath(std::string_view port) {
   const bool second = port.substr(0, 4) == "COM2";
@@ -178,6 +191,7 @@ void SerialChannel::forget() {
   queue_.clear();
   input_.reset();
   hungUp_ = false;
+  drainedSinceTake_ = false;
 }
 
 bool SerialChannel::isOpen() const { return static_cast<bool>(fd_); }
@@ -234,11 +248,7 @@ int SerialChannel::bytesWaiting() {
 
 // A line that has hung up is not at its end: the next read raises the condition for
 // it, where a loop waiting for a byte would otherwise find the line ready for ever.
-// The driver is only asked when the queue is empty: a queued byte already settles it.
-bool SerialChannel::atEnd() {
-  if (queue_.empty()) drain();
-  return queue_.empty() && !hungUp_;
-}
+bool SerialChannel::atEnd() { return bytesWaiting() == 0 && !hungUp_; }
 
 void SerialChannel::drain() {
   if (!fd_ || hungUp_) return;
@@ -261,6 +271,7 @@ void SerialChannel::drain() {
     }
   }
   checkOverruns();
+  drainedSinceTake_ = true;
 }
 
 void SerialChannel::checkOverruns() {
@@ -273,9 +284,11 @@ void SerialChannel::checkOverruns() {
 
 std::uint8_t SerialChannel::takeByte(const CancelCheck& cancel) {
   for (;;) {
-    // A read into the driver for every byte would double the system calls of a
-    // byte-at-a-time reader; what the driver holds is moved in once the queue is empty.
-    if (queue_.empty()) drain();
+    // Every byte arrives in the queue before the next one is taken, so the overflow and
+    // line-error marks stand as if the queue filled itself; a look made by atEnd or
+    // bytesWaiting just before already counts as that one.
+    if (!drainedSinceTake_) drain();
+    drainedSinceTake_ = false;
     queue_.checkMarks();
     if (!queue_.empty()) return queue_.take();
     if (hungUp_) throw ErrorCondition(57);
@@ -326,7 +339,7 @@ void SerialChannel::closeChannel() noexcept {
   if (!fd_) return;
   const int fd = fd_.get();
   // Only what the driver could not send in time is discarded; received bytes always are.
-  ::tcflush(fd, drainTransmitter(fd) ? TCIFLUSH : TCIOFLUSH);
+  ::tcflush(fd, drainTransmitter(fd, speed_) ? TCIFLUSH : TCIOFLUSH);
   if (hasModemLines_) {
     int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd, TIOCMBIC, &lines);

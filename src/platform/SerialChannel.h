@@ -9,6 +9,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -79,6 +80,7 @@ class SerialChannel {
   MarkedInput input_;
   bool marksErrors_ = false;     // PARMRK is on: the driver's escapes are undone
   bool hungUp_ = false;          // seen by a drain, raised by the next read that waits
+  bool drainedSinceTake_ = false;  // the driver was looked at after the last byte taken
   bool hasModemLines_ = false;   // DTR/RTS and the driver's transmit queue are the line's
   bool countsOverruns_ = false;  // TIOCGICOUNT works on this device
   int overrunsSeen_ = 0;
@@ -88,5 +90,9 @@ class SerialChannel {
 
 // The device path that a port name ("COM1:" or "COM2:") stands for.
 std::string serialDevicePath(std::string_view port);
+
+// How long closing waits for the transmitter to send `queuedBytes` at `speed` baud
+// before what is left is discarded: their time on the line, plus two seconds.
+std::chrono::milliseconds closeDrainLimit(int queuedBytes, int speed);
 
 }  // namespace vostra

@@ -77,6 +77,38 @@ TEST_F(SerialChannelTest, BytesBeyondTheQueueAreDiscardedAndRaiseOverflowOnce) {
   EXPECT_TRUE(channel.atEnd());
 }
 
+// The queue fills as bytes arrive, also while the program is reading what it holds:
+// bytes that come while 290 still wait overflow it as surely as a burst into an empty one.
+TEST_F(SerialChannelTest, BytesArrivingWhileTheQueueIsBeingReadOverflowIt) {
+  open();
+  pty.send(std::string(300, 'a'));
+  EXPECT_EQ(channel.bytesWaiting(), 300);
+  EXPECT_EQ(channel.readBytes(10), std::string(10, 'a'));
+  pty.send(std::string(300, 'b'));
+  EXPECT_EQ(conditionOf([&] { channel.readBytes(1); }), 69);
+  EXPECT_EQ(channel.readBytes(290), std::string(290, 'a'));
+  EXPECT_EQ(channel.readBytes(222), std::string(222, 'b'));
+  EXPECT_TRUE(channel.atEnd());
+
+  // Terminal mode's way of reading, a look then one byte, sees the same.
+  pty.send(std::string(300, 'c'));
+  ASSERT_FALSE(channel.atEnd());
+  EXPECT_EQ(channel.readBytes(1), "c");
+  pty.send(std::string(300, 'd'));
+  EXPECT_FALSE(channel.atEnd());
+  EXPECT_EQ(conditionOf([&] { channel.readBytes(1); }), 69);
+}
+
+// A queue of 512 bytes takes 17 to 19 seconds at 300 baud: closing must wait for it.
+TEST(CloseDrainLimitTest, CoversTheLineTimeOfAFullTransmitQueueAtEverySpeed) {
+  for (int speed : {300, 1200, 2400, 4800, 9600, 19200}) {
+    const auto lineTime = std::chrono::milliseconds(512 * 11 * 1000 / speed);  // 7E2 or 8N2
+    EXPECT_GT(closeDrainLimit(512, speed), lineTime) << speed;
+    EXPECT_GE(closeDrainLimit(0, speed), std::chrono::seconds(1)) << speed;
+    EXPECT_LE(closeDrainLimit(0, speed), std::chrono::seconds(5)) << "a dead line holds the program " << speed;
+  }
+}
+
 TEST_F(SerialChannelTest, ReadBytesCounts) {
   open();
   pty.send("XY");
