@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/ErrorCondition.h"
@@ -52,6 +53,7 @@ void Console::attach(Terminal* terminal, Clock* clock) {
   terminal_ = terminal ? terminal : &nullTerminal();
   clock_ = clock ? clock : &systemClock();
   dirty_ = true;
+  putBack_.clear();
 }
 
 void Console::changed() { dirty_ = true; }
@@ -231,8 +233,17 @@ void Console::present() {
 KeyText Console::readKeyNoWait() {
   checkTermination();
   if (dirty_ && clock_->monotonicSeconds() - lastPresent_ >= kPresentInterval) present();
+  if (!putBack_.empty()) {
+    KeyText key = std::move(putBack_.front());
+    putBack_.pop_front();
+    return key;
+  }
   if (auto key = terminal_->readKey()) return *key;
   return {};
+}
+
+void Console::putBack(std::span<const KeyText> keys) {
+  putBack_.insert(putBack_.begin(), keys.begin(), keys.end());
 }
 
 char Console::waitKey() {

@@ -4,6 +4,7 @@
 // the program is about to wait (and at least every 20 ms while it is busy).
 
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,6 +37,9 @@ class Console {
   int cursorRow() const;
   int cursorColumn() const;
   KeyText readKeyNoWait();
+  // Keys read but not meant for the reader: readKeyNoWait returns them again, before
+  // anything typed since, in the order given.
+  void putBack(std::span<const KeyText> keys);
   char waitKey();
   float secondsSinceMidnight();
   std::string timeOfDay();
@@ -75,6 +79,7 @@ class Console {
   std::uint8_t attr_ = 0x07;
   bool dirty_ = true;
   double lastPresent_ = 0.0;
+  std::deque<KeyText> putBack_;
 };
 
 // The process's console.

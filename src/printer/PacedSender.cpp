@@ -1,6 +1,8 @@
 #include "printer/PacedSender.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Console.h"
 #include "ui/Layout.h"
@@ -36,12 +38,16 @@ class MessagePainter {
   double lastPaint_ = -1.0e9;
 };
 
-// The cancel check of the XOFF wait: consumes every key typed; Esc abandons.
+// The cancel check of the XOFF wait: Esc abandons the transfer, and the keys typed
+// before it go with it; other keys stay for whatever reads keys after the transfer.
 bool escapeTyped() {
-  bool escape = false;
-  for (KeyText key = console().readKeyNoWait(); !key.empty(); key = console().readKeyNoWait())
-    if (key == "\x1b") escape = true;
-  return escape;
+  std::vector<KeyText> typed;
+  for (KeyText key = console().readKeyNoWait(); !key.empty(); key = console().readKeyNoWait()) {
+    if (key == "\x1b") return true;
+    typed.push_back(std::move(key));
+  }
+  console().putBack(typed);
+  return false;
 }
 
 // Reads and drops bytes until XON; false when the operator gave up with Esc.

@@ -119,6 +119,18 @@ TEST_F(PacedSenderTest, XoffSuspendsUntilXonAndDropsWhatComesBetween) {
   EXPECT_TRUE(channel.atEnd());
 }
 
+// The wait looks at the keys only for Esc: the others are there after the transfer,
+// in the order typed.
+TEST_F(PacedSenderTest, KeysTypedDuringASuspensionStayForWhatComesNext) {
+  pty.send("\x13");
+  atWaits({{1, [&] { terminal.type("q"); }}, {2, [&] { terminal.type("\r"); }}, {3, [&] { pty.send("\x11"); }}});
+  EXPECT_EQ(PacedSender::send(channel, "ABC"), SendResult::completed);
+  EXPECT_EQ(pty.receive(3), "ABC");
+  EXPECT_EQ(console().readKeyNoWait(), "q");
+  EXPECT_EQ(console().readKeyNoWait(), "\r");
+  EXPECT_EQ(console().readKeyNoWait(), "");
+}
+
 TEST_F(PacedSenderTest, XonWithoutXoffIsDroppedSilently) {
   pty.send("\x11");
   EXPECT_EQ(PacedSender::send(channel, "AB"), SendResult::completed);
@@ -147,7 +159,8 @@ TEST_F(PacedSenderTest, EscDuringASuspensionAbandonsTheTransfer) {
   pty.send("\x13");
   atWaits({{1, [&] { terminal.type("q"); }}, {2, [&] { terminal.type("\x1b"); }}});
   EXPECT_EQ(PacedSender::send(channel, "ABC"), SendResult::aborted);
-  EXPECT_FALSE(terminal.keysLeft());  // the other key was consumed too
+  EXPECT_FALSE(terminal.keysLeft());
+  EXPECT_EQ(console().readKeyNoWait(), "") << "the key typed before Esc goes with it";
   channel.closeChannel();
   EXPECT_EQ(pty.receiveAvailable(), "A");
   EXPECT_EQ(rowText(kFirstRow), kStopped);
