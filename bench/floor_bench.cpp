@@ -13,11 +13,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,12 +28,14 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
 #include "ProcStat.h"
 #include "RandomStream.h"
 #include "platform/FileDescriptor.h"
+#include "support/RawPty.h"
 
 namespace {
 
@@ -51,18 +51,9 @@ std::string readFile(const std::string& path) { return vostra::bench::readProcFi
 struct Line {
   FileDescriptor master, slave;
   Line() {
-    int m = -1, s = -1;
-    if (::openpty(&m, &s, nullptr, nullptr, nullptr) != 0) {
-      std::perror("openpty");
-      std::exit(1);
-    }
-    master.reset(m);
-    slave.reset(s);
-    termios raw{};
-    ::tcgetattr(s, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(s, TCSANOW, &raw);
-    for (int fd : {m, s}) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    vostra::testing::RawPty pty = vostra::testing::openRawPty();
+    master = std::move(pty.master);
+    slave = std::move(pty.slave);
   }
 };
 

@@ -4,12 +4,9 @@
 //   - CPU used while send waits for XON and while readLine waits (goal < 1% of a core).
 // The printer's end is the pty master, played by a thread.
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,10 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <thread>
 
 #include "platform/FileDescriptor.h"
 #include "platform/SerialChannel.h"
+#include "support/RawPty.h"
 #include "printer/PacedSender.h"
 
 using namespace vostra;
@@ -34,15 +33,10 @@ constexpr char kXon = 17, kXoff = 19;
 struct Pty {
   FileDescriptor master, slave;
   Pty() {
-    int m = -1, s = -1;
-    if (::openpty(&m, &s, nullptr, nullptr, nullptr) != 0) std::exit(1);
-    master.reset(m);
-    slave.reset(s);
-    termios raw{};
-    ::tcgetattr(m, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(m, TCSANOW, &raw);
-    ::setenv("VOSTRA_COM1", ::ttyname(s), 1);
+    testing::RawPty pty = testing::openRawPty();
+    master = std::move(pty.master);
+    slave = std::move(pty.slave);
+    ::setenv("VOSTRA_COM1", pty.slavePath.c_str(), 1);
   }
   // Waits up to `ms` for bytes and reads what is there; 0 when none came.
   std::size_t readSome(char* buffer, std::size_t size, int ms) {

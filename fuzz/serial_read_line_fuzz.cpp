@@ -7,11 +7,8 @@
 // than 512 bytes overflow the receive queue: the first read raises 69 and the oldest
 // 512 bytes are read after it.
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +19,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FuzzCheck.h"
@@ -30,6 +28,7 @@
 #include "platform/ErrorCondition.h"
 #include "platform/FileDescriptor.h"
 #include "platform/SerialChannel.h"
+#include "support/RawPty.h"
 #include "platform/Terminal.h"
 
 namespace {
@@ -58,15 +57,10 @@ class NoWaitTerminal final : public vostra::Terminal {
 class PrinterLine {
  public:
   PrinterLine() {
-    int master = -1, slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) fz::fail("openpty failed");
-    master_.reset(master);
-    slave_.reset(slave);
-    termios raw{};
-    ::tcgetattr(master, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(master, TCSANOW, &raw);
-    ::setenv("VOSTRA_COM1", ::ttyname(slave), 1);
+    vostra::testing::RawPty pty = vostra::testing::openRawPty();
+    master_ = std::move(pty.master);
+    slave_ = std::move(pty.slave);
+    ::setenv("VOSTRA_COM1", pty.slavePath.c_str(), 1);
   }
 
   // Sends `bytes` and returns when the channel's side holds all `arriving` of them.

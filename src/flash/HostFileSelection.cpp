@@ -63,9 +63,17 @@ char retryOrQuit() {
   }
 }
 
-void showDriveNotReady() {
+// Condition 71 in either trap: the notice in the area `clearArea` blanks before and
+// after it; R retries, Q cancels the selection.
+TrapOutcome driveNotReady(void (*clearArea)()) {
+  clearArea();
   showCentered("<ERROR - Drive Not Ready>", true);
   showCentered("Press R to retry, Q to quit", true);
+  const char key = retryOrQuit();
+  clearArea();
+  if (key == 'R') return TrapOutcome::retry;
+  state().selectionCancelled = true;
+  return TrapOutcome::cancelled;
 }
 
 // Leaves `text` on row 23 for one second, measured on the console's clock.
@@ -102,15 +110,8 @@ TrapOutcome fileListTrap(const ErrorCondition& condition) {
       showCentered("<ERROR - No " + lastThree(s.currentExtension) + " Files Found>", true);
       s.selectionCancelled = true;
       return TrapOutcome::cancelled;
-    case 71: {
-      clearListArea();
-      showDriveNotReady();
-      char key = retryOrQuit();
-      clearListArea();
-      if (key == 'R') return TrapOutcome::retry;
-      s.selectionCancelled = true;
-      return TrapOutcome::cancelled;
-    }
+    case 71:
+      return driveNotReady(clearListArea);
     default:
       return TrapOutcome::otherFailure;
   }
@@ -149,15 +150,8 @@ TrapOutcome fileNameTrap(const ErrorCondition& condition) {
     case 64:
       showForOneSecond("<ERROR - Invalid File Name>");
       return TrapOutcome::restartStep;
-    case 71: {
-      clearEntryArea();
-      showDriveNotReady();
-      char key = retryOrQuit();
-      clearEntryArea();
-      if (key == 'R') return TrapOutcome::retry;
-      state().selectionCancelled = true;
-      return TrapOutcome::cancelled;
-    }
+    case 71:
+      return driveNotReady(clearEntryArea);
     default:
       clearEntryArea();
       return TrapOutcome::restartStep;

@@ -1,27 +1,20 @@
 #include "PrinterPty.h"
 
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
+
+#include "support/RawPty.h"
 
 namespace vostra::e2e {
 
 PrinterPty::PrinterPty() {
-  int master = -1, slave = -1;
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
-  master_.reset(master);
-  slave_.reset(slave);
-  for (int fd : {master, slave}) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-  termios raw{};
-  ::tcgetattr(slave, &raw);
-  ::cfmakeraw(&raw);
-  ::tcsetattr(slave, TCSANOW, &raw);
-  path_ = ::ttyname(slave);
+  testing::RawPty pty = testing::openRawPty(true);
+  master_ = std::move(pty.master);
+  slave_ = std::move(pty.slave);
+  path_ = std::move(pty.slavePath);
 }
 
 std::pair<std::string, std::string> PrinterPty::environment(std::string variable) const {

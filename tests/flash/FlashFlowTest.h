@@ -16,6 +16,7 @@
 #include "app/ProgramState.h"
 #include "support/ConsoleFixture.h"
 #include "support/PtyPair.h"
+#include "support/ScratchDirectory.h"
 
 namespace vostra::testing {
 
@@ -24,22 +25,16 @@ inline const KeyText kEnter = "\r", kEscKey = "\x1b";
 
 class FlashFlowTest : public ConsoleTest {
  protected:
-  FlashFlowTest() : home_(std::filesystem::current_path()) {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("vostra-flash-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_));
-    std::filesystem::create_directories(directory_);
-    std::filesystem::current_path(directory_);
+  FlashFlowTest() {
     fillProgramState(state());
     terminal.onWait = [this] { onWait(); };
   }
   ~FlashFlowTest() override {
     state() = ProgramState{};
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(directory_);
   }
 
   void writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(directory_ / name, std::ios::binary) << bytes;
+    std::ofstream(directory_.path() / name, std::ios::binary) << bytes;
   }
 
   // Keys typed when `ready` first holds at a wait with no keys pending, in order.
@@ -87,9 +82,7 @@ class FlashFlowTest : public ConsoleTest {
     steps.pop_front();
   }
 
-  static inline int serial_ = 0;
-  std::filesystem::path home_;
-  std::filesystem::path directory_;
+  ScratchDirectory directory_;  // the current directory while the test runs
 };
 
 }  // namespace vostra::testing

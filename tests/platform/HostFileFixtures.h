@@ -1,6 +1,7 @@
 #pragma once
-// Helpers for host file tests: a fresh scratch directory as the current directory,
-// and a file system that fails chosen calls with a chosen errno.
+// Helpers for host file tests: a fresh scratch directory as the current directory
+// (support/ScratchDirectory.h), and a file system that fails chosen calls with a chosen
+// errno.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,35 +14,9 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "support/ScratchDirectory.h"
 
 namespace vostra::testing {
-
-// Makes a fresh directory under the temporary directory the current one, and on
-// destruction goes back and removes it.
-class ScratchDirectory {
- public:
-  ScratchDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vostra-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
 
 inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);

@@ -4,11 +4,8 @@
 // Everything read from the master is also kept, so that a test can compare the whole
 // traffic of a flow with received().
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,28 +13,23 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "platform/FileDescriptor.h"
+#include "support/RawPty.h"
 
 namespace vostra::testing {
 
 class PtyPair {
  public:
   PtyPair() {
-    int master = -1, slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
-      throw std::runtime_error("openpty failed");
-    master_.reset(master);
-    slave_.reset(slave);  // held so that the line does not hang up between opens
-    termios raw{};
-    ::tcgetattr(master, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(master, TCSANOW, &raw);
     // Non-blocking, so that a read can look without waiting: unlike FIONREAD, a read
     // first collects what the kernel is still moving across.
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    path_ = ::ttyname(slave);
+    RawPty pty = openRawPty(true);
+    master_ = std::move(pty.master);
+    slave_ = std::move(pty.slave);
+    path_ = std::move(pty.slavePath);
     ::setenv("VOSTRA_COM1", path_.c_str(), 1);
   }
   ~PtyPair() { ::unsetenv("VOSTRA_COM1"); }

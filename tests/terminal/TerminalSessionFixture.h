@@ -4,10 +4,7 @@
 // bytes from the printer, looks at the screen); each step runs when the program has
 // nothing left to do, so keys and bytes interleave exactly as scripted.
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,52 +14,26 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ProgramState.h"
 #include "platform/FileDescriptor.h"
 #include "support/ConsoleFixture.h"
+#include "support/RawPty.h"
+#include "support/ScratchDirectory.h"
 #include "terminal/TerminalMode.h"
 
 namespace vostra::testing {
-
-// A fresh directory that is the current one for the life of the object.
-class TempDirectory {
- public:
-  TempDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vostra-terminal-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-    std::filesystem::current_path(path_);
-  }
-  ~TempDirectory() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
 
 // The printer's end of the serial line: the master of a pty whose slave is COM1.
 class PrinterLine {
  public:
   PrinterLine() {
-    int master = -1, slave = -1;
-    char name[256] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
-    master_.reset(master);
-    slave_.reset(slave);
-    termios raw{};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    slaveName_ = name;
+    RawPty pty = openRawPty(true);
+    master_ = std::move(pty.master);
+    slave_ = std::move(pty.slave);
+    slaveName_ = std::move(pty.slavePath);
   }
   const std::string& slaveName() const { return slaveName_; }
 
@@ -180,7 +151,7 @@ class TerminalSession : public ConsoleTest {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  TempDirectory directory;
+  ScratchDirectory directory;
   PrinterLine printer;
 
  private:
