@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ScreenAssertions.h"
 #include "UtilProcess.h"
@@ -41,6 +42,16 @@ inline std::string mainMenuBoxRow(int index) {
       "\xC8" + std::string(20, '\xCD') + "\xBC",
   };
   return rows[index];
+}
+
+// The text of the whole first screen, row 1 to 25: the title, the main menu box, the
+// StatusLine for `portSpec`, blank elsewhere (which item is highlighted does not show).
+inline std::vector<std::string> firstScreenPicture(std::string_view portSpec = "COM1:9600,N,8,1") {
+  std::vector<std::string> rows = {std::string(kTitleFirstColumn - 1, ' ') + std::string(kTitle), ""};
+  for (int i = 0; i < 7; ++i) rows.push_back(boxRow(30, mainMenuBoxRow(i)));
+  rows.resize(24);  // rows 10 to 24 are blank
+  rows.push_back(" " + statusLine(portSpec));
+  return rows;
 }
 
 // The row of main menu item `item` (1 to 3).

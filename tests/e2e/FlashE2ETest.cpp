@@ -176,11 +176,10 @@ TEST_F(FloodingPrinterE2E, AnOverflowAtThePagePromptRestartsTheProgramUsable) {
   const std::string bottom = "\xC8" + std::string(36, '\xCD') + "\xBC";
   ASSERT_TRUE(util->waitUntil([&] { return boxShown() && util->row(15).find(utf8FromCp437(bottom)) != std::string::npos; }))
       << util->dump();
-  EXPECT_TRUE(rowReads(util->screen(), 13, std::string(21, ' ') + utf8FromCp437(top)));
-  EXPECT_TRUE(rowReads(util->screen(), 14, std::string(21, ' ') +
-                                               utf8FromCp437("\xBA COMMUNICATION BUFFER OVERFLOW ERROR\xBA")));
-  EXPECT_TRUE(rowReads(util->screen(), 15, std::string(21, ' ') + utf8FromCp437(bottom)));
-  for (int row : {1, 12, 16, 25}) EXPECT_TRUE(rowReads(util->screen(), row, "")) << row;
+  EXPECT_TRUE(regionReads(util->screen(), 12,
+                          {"", boxRow(22, top), boxRow(22, "\xBA COMMUNICATION BUFFER OVERFLOW ERROR\xBA"),
+                           boxRow(22, bottom), ""}));
+  for (int row : {1, 25}) EXPECT_TRUE(rowReads(util->screen(), row, "")) << row;
 
   // The restart: the first screen with the defaults, and every part of it works.
   ASSERT_TRUE(waitForMainMenu(*util)) << util->dump();

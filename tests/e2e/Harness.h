@@ -6,7 +6,8 @@
 //                      signals, exit status and the terminal mode it leaves behind
 //   VtermGrid / Cell   the emulated screen (rows and columns from 1), isInverse/isNormal,
 //                      utf8FromCp437 to state a row in the program's character codes
-//   ScreenAssertions   inverseExactly, spanIs, rowReads, screenBlank (self-explaining)
+//   ScreenAssertions   inverseExactly, spanIs, rowReads, regionReads, screenBlank
+//                      (self-explaining)
 //   PrinterPty         a pty whose slave is "COM1:" ($VOSTRA_COM1), the test the printer
 //   SimulatorProcess   vostra-sim as the printer (skip with GTEST_SKIP when !available())
 //   ScratchDirectory   a fresh working directory for host files and LOG.DAT

@@ -4,10 +4,13 @@
 //
 //   EXPECT_TRUE(inverseExactly(util.screen(), 1, 12, 68));      // the title bar
 //   EXPECT_TRUE(rowReads(util.screen(), 25, " [COM1:9600,N,8,1], ..."));
+//   EXPECT_TRUE(regionReads(util.screen(), 12, {"", box1, box2, box3, ""}));
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "VtermGrid.h"
 
@@ -20,6 +23,12 @@ testing::AssertionResult inverseExactly(const VtermGrid& screen, int row, int fi
 testing::AssertionResult spanIs(const VtermGrid& screen, int row, int first, int last, bool inverse);
 // The whole row reads `text` (UTF-8), padded with spaces to the screen's width.
 testing::AssertionResult rowReads(const VtermGrid& screen, int row, std::string_view text);
+// Rows `top` to `top + picture.size() - 1` read `picture`, one UTF-8 string a row, each
+// padded with spaces to the screen's width: a region compared as one picture. A failure
+// shows the region as a diff, every row between bars so that blanks show: rows that
+// match once, a row that differs as "-" (expected) and "+" (what the screen shows) with
+// a caret under its first wrong column.
+testing::AssertionResult regionReads(const VtermGrid& screen, int top, const std::vector<std::string>& picture);
 // Every row of the screen is blank.
 testing::AssertionResult screenBlank(const VtermGrid& screen);
 

@@ -27,20 +27,14 @@ TEST(StartupE2E, FirstScreenCellByCell) {
   ASSERT_TRUE(waitForMainMenu(util)) << util.dump();
   const VtermGrid& screen = util.screen();
 
-  EXPECT_TRUE(rowReads(screen, 1, std::string(11, ' ') + std::string(kTitle)));
+  EXPECT_TRUE(regionReads(screen, 1, firstScreenPicture()));
+
   EXPECT_TRUE(inverseExactly(screen, 1, 12, 68));
-
-  EXPECT_TRUE(rowReads(screen, 25, " " + statusLine()));
   EXPECT_TRUE(inverseExactly(screen, 25, 2, 77));
-
-  for (int i = 0; i < 7; ++i) EXPECT_TRUE(rowReads(screen, 3 + i, boxRow(30, mainMenuBoxRow(i)))) << "box row " << i;
   EXPECT_TRUE(inverseExactly(screen, 4, 32, 49));  // "     MAIN MENU    "
   EXPECT_TRUE(inverseExactly(screen, 6, 32, 49));  // " Flash Programming"
   EXPECT_TRUE(spanIs(screen, 7, 1, 80, false));
   EXPECT_TRUE(spanIs(screen, 8, 1, 80, false));
-
-  for (int row : {2, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24})
-    EXPECT_TRUE(rowReads(screen, row, "")) << "row " << row;
 
   // Nothing hides the cursor before a text field does: it stands where the box's bottom
   // border left it.
@@ -200,11 +194,9 @@ TEST(TerminalSizeE2E, TooSmallShowsTheNoticeAndResizingBackShowsThePicture) {
 
   util.resize(25, 80);
   ASSERT_TRUE(waitForMainMenu(util, 2)) << util.dump();
-  EXPECT_TRUE(rowReads(util.screen(), 1, std::string(11, ' ') + std::string(kTitle)));
+  EXPECT_TRUE(regionReads(util.screen(), 1, firstScreenPicture()));
   EXPECT_TRUE(inverseExactly(util.screen(), 1, 12, 68));
-  EXPECT_TRUE(rowReads(util.screen(), 25, " " + statusLine()));
   EXPECT_TRUE(inverseExactly(util.screen(), 25, 2, 77));
-  for (int row : {2, 10, 15, 24}) EXPECT_TRUE(rowReads(util.screen(), row, "")) << "row " << row;
 
 }
 
