@@ -18,6 +18,7 @@
 
 #include "platform/Console.h"
 #include "platform/ErrorCondition.h"
+#include "platform/LineErrorCounts.h"
 #include "platform/SerialOpenText.h"
 #include "platform/Signals.h"
 
@@ -88,8 +89,6 @@ termios lineMode(termios mode, const SerialSettings& settings) {
   return mode;
 }
 
-int overrunCount(const serial_icounter_struct& counts) { return counts.overrun + counts.buf_overrun; }
-
 int transmitQueued(int fd) {
   int queued = 0;
   return ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : 0;
@@ -152,8 +151,8 @@ SerialChannel& SerialChannel::operator=(SerialChannel&& other) noexcept {
   marksErrors_ = std::exchange(other.marksErrors_, false);
   hungUp_ = std::exchange(other.hungUp_, false);
   hasModemLines_ = std::exchange(other.hasModemLines_, false);
-  countsOverruns_ = std::exchange(other.countsOverruns_, false);
-  overrunsSeen_ = std::exchange(other.overrunsSeen_, 0);
+  countsErrors_ = std::exchange(other.countsErrors_, false);
+  countsSeen_ = std::exchange(other.countsSeen_, {});
   speed_ = other.speed_;
   savedMode_ = other.savedMode_;
   return *this;
@@ -174,9 +173,8 @@ void SerialChannel::openChannel(std::string_view openText) {
   // A pseudo-terminal has no modem lines: ENOTTY or EINVAL here is not an error.
   int lines = TIOCM_DTR | TIOCM_RTS;
   hasModemLines_ = ::ioctl(fd.get(), TIOCMBIS, &lines) == 0;
-  serial_icounter_struct counts{};
-  countsOverruns_ = ::ioctl(fd.get(), TIOCGICOUNT, &counts) == 0;
-  overrunsSeen_ = countsOverruns_ ? overrunCount(counts) : 0;
+  countsSeen_ = {};
+  countsErrors_ = ::ioctl(fd.get(), TIOCGICOUNT, &countsSeen_) == 0;
   ::tcflush(fd.get(), TCIOFLUSH);  // bytes that arrived before the open are not kept
   ::ioctl(fd.get(), TIOCEXCL);
 
@@ -270,16 +268,18 @@ void SerialChannel::drain() {
       break;
     }
   }
-  checkOverruns();
+  checkErrorCounts();
   drainedSinceTake_ = true;
 }
 
-void SerialChannel::checkOverruns() {
-  if (!countsOverruns_) return;
+// Errors that the driver counted without a marked byte to carry them: overruns, and
+// framing errors and breaks where the driver does not mark them in the data.
+void SerialChannel::checkErrorCounts() {
+  if (!countsErrors_) return;
   serial_icounter_struct counts{};
   if (::ioctl(fd_.get(), TIOCGICOUNT, &counts) != 0) return;
-  if (overrunCount(counts) != overrunsSeen_) queue_.markLineError();
-  overrunsSeen_ = overrunCount(counts);
+  if (lineErrorCounted(countsSeen_, counts)) queue_.markLineError();
+  countsSeen_ = counts;
 }
 
 std::uint8_t SerialChannel::takeByte(const CancelCheck& cancel) {

@@ -7,6 +7,7 @@
 // reads check the marks (57 before 69) before each byte. Waits never spin: they sleep
 // in the console's idle on the line's descriptor.
 
+#include <linux/serial.h>
 #include <termios.h>
 
 #include <chrono>
@@ -69,7 +70,7 @@ class SerialChannel {
 
  private:
   void drain();  // moves what the driver holds into the queue; never raises
-  void checkOverruns();
+  void checkErrorCounts();
   std::uint8_t takeByte(const CancelCheck& cancel);
   void waitForRoom(int queued);
   void requireOpen() const;
@@ -82,8 +83,8 @@ class SerialChannel {
   bool hungUp_ = false;          // seen by a drain, raised by the next read that waits
   bool drainedSinceTake_ = false;  // the driver was looked at after the last byte taken
   bool hasModemLines_ = false;   // DTR/RTS and the driver's transmit queue are the line's
-  bool countsOverruns_ = false;  // TIOCGICOUNT works on this device
-  int overrunsSeen_ = 0;
+  bool countsErrors_ = false;     // TIOCGICOUNT works on this device
+  serial_icounter_struct countsSeen_{};  // its counters at the last look
   int speed_ = 9600;
   termios savedMode_{};  // the device's mode before the open, put back at close
 };
