@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "app/ProgramState.h"
@@ -159,6 +161,26 @@ TEST_F(LabelDownloadTest, AFileLongerThanTheLongestTextRaisesCondition5BeforeAny
   }
   EXPECT_FALSE(state().printer.isOpen()) << "the printer channel is opened only after the read";
   EXPECT_EQ(printer.received(), "");
+}
+
+// A length beyond 32 bits must not pass for its low bits: 4 GiB + 64 bytes is not 64.
+TEST_F(LabelDownloadTest, AFileOfFourGibibytesOrMoreRaisesCondition5BeforeAnythingIsSent) {
+  constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
+  for (std::uint64_t size : {kFourGiB + 64, 2 * kFourGiB}) {
+    SCOPED_TRACE(size);
+    writeFile("HUGE.LBL", "");
+    std::filesystem::resize_file("HUGE.LBL", size);  // sparse: no disk is used
+    terminal.typeText("huge\r");
+    try {
+      downloadLabelFormat();
+      ADD_FAILURE() << "no condition raised";
+    } catch (const ErrorCondition& condition) {
+      EXPECT_EQ(condition.number(), 5);
+    }
+    EXPECT_FALSE(state().printer.isOpen());
+    EXPECT_FALSE(state().hostFile.isOpen());
+    EXPECT_EQ(printer.received(), "");
+  }
 }
 
 TEST_F(LabelDownloadTest, AFileOfExactlyTheLongestTextIsReadWhole) {
