@@ -89,6 +89,9 @@ termios lineMode(termios mode, const SerialSettings& settings) {
   return mode;
 }
 
+// What a write on a line that has hung up (or whose device went away) fails with.
+bool lineGone(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
+
 int transmitQueued(int fd) {
   int queued = 0;
   return ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : 0;
@@ -219,7 +222,11 @@ void SerialChannel::write(std::string_view bytes) {
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       drain();
       waitOn(fd_.get(), POLLOUT, kWriteWaitStepMs);
-    } else if (written == 0 || errno != EINTR) {
+    } else if (written == 0 || lineGone(errno)) {
+      // A hung-up line is the line error, as for a read that meets it.
+      hungUp_ = true;
+      throw ErrorCondition(57);
+    } else if (errno != EINTR) {
       throw ErrorCondition(25);
     }
   }

@@ -42,7 +42,8 @@ class SerialChannel {
   void openChannel(std::string_view openText);
   bool isOpen() const;
   // Every byte unchanged, in order; waits (never spins) while the driver holds 512
-  // bytes or will take no more. A failing write (the line hung up) raises 25.
+  // bytes or will take no more. A hung-up line raises 57, as a read does; any other
+  // failing write 25.
   void write(std::string_view bytes);
   // The text followed by exactly one CR.
   void writeLine(std::string_view text);

@@ -273,14 +273,22 @@ TEST_F(SerialChannelTest, ClosingDiscardsWhatWasNotRead) {
   EXPECT_TRUE(channel.atEnd());
 }
 
-TEST_F(SerialChannelTest, AHungUpLineRaisesOnReadAndWrite) {
+// A hung-up line is the line error wherever it is met: by a read or by a write, and
+// whether or not a look at the line has seen the hang-up first.
+TEST_F(SerialChannelTest, AHungUpLineRaisesTheLineErrorOnReadAndWrite) {
   open();
   pty.hangUp();
   EXPECT_EQ(channel.bytesWaiting(), 0);  // looking raises nothing
   EXPECT_EQ(conditionOf([&] { channel.readBytes(1); }), 57);
   EXPECT_EQ(conditionOf([&] { channel.readLine(); }), 57);
-  EXPECT_EQ(conditionOf([&] { channel.write("A"); }), 25);
+  EXPECT_EQ(conditionOf([&] { channel.write("A"); }), 57);
   EXPECT_NO_THROW(channel.closeChannel());
+
+  PtyPair second;
+  open();
+  second.hangUp();
+  EXPECT_EQ(conditionOf([&] { channel.write("A"); }), 57) << "a write that meets the hang-up first";
+  EXPECT_EQ(conditionOf([&] { channel.readBytes(1); }), 57) << "and the read after it";
 }
 
 TEST_F(SerialChannelTest, AHangUpEndsAWaitingRead) {
