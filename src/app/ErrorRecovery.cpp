@@ -43,7 +43,6 @@ ActiveTrap activeTrap() { return state().activeTrap; }
 void handleProgramError(const ErrorCondition& condition) {
   installTrap(ActiveTrap::handling);
   try {
-    state().printer.closeChannel();
     Console& con = console();
     con.resetViewport();
     normalColors();
@@ -51,6 +50,9 @@ void handleProgramError(const ErrorCondition& condition) {
     con.moveCursor(13, 1);
     showConditionMessage(condition.number());
     con.resetViewport();
+    // The message is up before closing waits for the transmitter, which can take
+    // seconds on a slow line; the pause follows the close.
+    state().printer.closeChannel();
     pause(kPauseSeconds);
     restartProgram();
   } catch (const ErrorCondition& second) {

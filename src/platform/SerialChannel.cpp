@@ -141,13 +141,18 @@ std::string serialDevicePath(std::string_view port) {
   return second ? "/dev/ttyS1" : "/dev/ttyS0";
 }
 
-SerialChannel::~SerialChannel() { closeChannel(); }
+// A channel that goes away paints nothing: at the process's end the console may be gone.
+SerialChannel::~SerialChannel() {
+  beforeDrain_ = nullptr;
+  closeChannel();
+}
 
 SerialChannel::SerialChannel(SerialChannel&& other) noexcept { *this = std::move(other); }
 
 SerialChannel& SerialChannel::operator=(SerialChannel&& other) noexcept {
   if (this == &other) return *this;
   closeChannel();
+  beforeDrain_ = std::move(other.beforeDrain_);
   fd_ = std::move(other.fd_);
   queue_ = std::exchange(other.queue_, {});
   input_ = std::exchange(other.input_, {});
@@ -344,6 +349,13 @@ std::string SerialChannel::readLine(const CancelCheck& cancel) {
 
 void SerialChannel::closeChannel() noexcept {
   if (!fd_) return;
+  if (beforeDrain_) {
+    try {
+      beforeDrain_();
+    } catch (...) {
+      // A screen that cannot be painted does not keep the line open.
+    }
+  }
   const int fd = fd_.get();
   // Only what the driver could not send in time is discarded; received bytes always are.
   ::tcflush(fd, drainTransmitter(fd, speed_) ? TCIFLUSH : TCIOFLUSH);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/FileDescriptor.h"
 #include "platform/MarkedInput.h"
@@ -28,11 +29,17 @@ struct ReadCancelled {};
 // Called while a read waits for a byte; returning true abandons the read.
 using CancelCheck = std::function<bool()>;
 
+// Run when closing is about to wait for the transmitter to drain, a wait that watches
+// nothing else and lasts up to closeDrainLimit: the program paints its screen there, so
+// that the operator does not look at a stale one meanwhile.
+using BeforeDrain = std::function<void()>;
+
 class SerialChannel {
  public:
   static constexpr int kQueueSize = ReceiveQueue::kCapacity;
 
   SerialChannel() = default;
+  explicit SerialChannel(BeforeDrain beforeDrain) : beforeDrain_(std::move(beforeDrain)) {}
   ~SerialChannel();
   SerialChannel(SerialChannel&&) noexcept;
   SerialChannel& operator=(SerialChannel&&) noexcept;
@@ -64,7 +71,8 @@ class SerialChannel {
   // One line up to its CR (not included). LF is kept, and so is a CR right after a run
   // of LFs; NUL is dropped. Waits like readBytes until the CR arrives.
   std::string readLine(const CancelCheck& cancel = {});
-  // Bounded drain, then discard; lowers DTR and RTS. Closing a closed channel does nothing.
+  // Runs beforeDrain, drains with a bound, then discards; lowers DTR and RTS. Closing a
+  // closed channel does nothing.
   void closeChannel() noexcept;
   // The line's descriptor for waits; -1 while closed.
   int descriptor() const;
@@ -77,6 +85,7 @@ class SerialChannel {
   void requireOpen() const;
   void forget();
 
+  BeforeDrain beforeDrain_;
   FileDescriptor fd_;
   ReceiveQueue queue_;
   MarkedInput input_;

@@ -6,6 +6,7 @@
 #include "app/StartUp.h"
 #include "platform/Signals.h"
 #include "support/ConsoleFixture.h"
+#include "support/PtyPair.h"
 
 namespace vostra {
 namespace {
@@ -185,6 +186,25 @@ TEST_F(ShellTest, TrapMessagesFromRowThirteen) {
     handleProgramError(ErrorCondition(c.condition));
     EXPECT_EQ(shown, c.text) << "condition " << c.condition;
   }
+}
+
+// The trap closes the printer line, which waits for its transmitter (seconds on a slow
+// line): the message is on the operator's screen during that wait, not the abandoned
+// activity's screen.
+TEST_F(ShellTest, TheTrapMessageIsPaintedBeforeClosingWaitsForThePrinterLine) {
+  fillProgramState(state());
+  testing::PtyPair printer;
+  console().write("THE ABANDONED ACTIVITY");
+  state().printer.openChannel(state().portSpec + state().handshakeOptions);
+  std::string shownWithTheLineOpen;  // row 13 at the last paint before the line closed
+  terminal.onPresent = [&](const Screen& screen) {
+    if (!state().printer.isOpen()) return;
+    shownWithTheLineOpen.clear();
+    for (int column = 1; column <= 80; ++column) shownWithTheLineOpen += static_cast<char>(screen.at(13, column).ch);
+  };
+  handleProgramError(ErrorCondition(57));
+  EXPECT_EQ(shownWithTheLineOpen, testing::padded("CHECK SCALE, DEVICE I/O OR BAUD RATE ERROR"));
+  EXPECT_FALSE(state().printer.isOpen());
 }
 
 TEST_F(ShellTest, TheFatalPathShowsTheMessageAndWhereAndWaitsForAKey) {

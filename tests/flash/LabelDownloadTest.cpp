@@ -106,6 +106,22 @@ TEST_F(LabelDownloadTest, EachNamingModeSendsTheCleanedDataAndItsStoreCommand) {
   }
 }
 
+// Closing the line waits for the transmitter to send what is queued (seconds on a slow
+// line): the result line is on the operator's screen before that wait, not after it.
+TEST_F(LabelDownloadTest, TheResultLineIsPaintedBeforeClosingWaitsForTheLine) {
+  writeFile("SHIP1.LBL", kClear + kBody + kEnd + kStore);
+  std::string shownWithTheLineOpen;  // row 23 at the last paint before the line closed
+  terminal.onPresent = [&](const Screen& screen) {
+    if (!state().printer.isOpen()) return;
+    shownWithTheLineOpen.clear();
+    for (int column = 1; column <= 80; ++column) shownWithTheLineOpen += static_cast<char>(screen.at(23, column).ch);
+  };
+  terminal.typeText("ship1\r");
+  downloadLabelFormat();
+  EXPECT_EQ(shownWithTheLineOpen, centredRow("SHIP1.LBL Downloaded", 30));
+  EXPECT_FALSE(state().printer.isOpen());
+}
+
 TEST_F(LabelDownloadTest, AFileOfOnlyTheClearLineSendsOnlyTheStoreCommand) {
   writeFile("EMPTY.LBL", kClear);
   writeFile("NOTHING.LBL", "");

@@ -264,6 +264,43 @@ TEST_F(SerialChannelTest, ClosingAClosedChannelDoesNothing) {
   EXPECT_EQ(conditionOf([&] { channel.write("A"); }), 52);
 }
 
+// Closing drains the transmitter first, a wait of up to closeDrainLimit on a slow line
+// (a pseudo-terminal's drain returns at once): what the owner hands in runs before it,
+// once per close of an open line, while the line is still open.
+TEST_F(SerialChannelTest, ClosingRunsItsBeforeDrainFirstWhileTheLineIsStillOpen) {
+  int runs = 0;
+  bool openWhenRun = false;
+  SerialChannel* self = nullptr;
+  SerialChannel hooked([&] {
+    ++runs;
+    openWhenRun = self->isOpen() && self->descriptor() >= 0;
+  });
+  self = &hooked;
+  hooked.closeChannel();
+  EXPECT_EQ(runs, 0) << "a closed channel has nothing to drain";
+
+  hooked.openChannel(kOpenText);
+  hooked.write("AB");
+  hooked.closeChannel();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(openWhenRun);
+  EXPECT_EQ(pty.receive(2), "AB");
+  hooked.closeChannel();
+  EXPECT_EQ(runs, 1);
+
+  // Moving hands the hook over with the line; a channel that goes away runs nothing.
+  hooked.openChannel(kOpenText);
+  {
+    SerialChannel moved(std::move(hooked));
+    self = &moved;
+    moved.closeChannel();
+    EXPECT_EQ(runs, 2);
+    moved.openChannel(kOpenText);
+  }
+  EXPECT_EQ(runs, 2);
+  EXPECT_FALSE(hooked.isOpen());
+}
+
 TEST_F(SerialChannelTest, ClosingDiscardsWhatWasNotRead) {
   open();
   pty.send("XYZ");
