@@ -33,6 +33,9 @@ constexpr auto kCloseDrainMargin = std::chrono::seconds(2);
 constexpr int kBitsPerByteAtMost = 12;  // start, 8 data, parity, 2 stop
 constexpr std::chrono::milliseconds kReadWaitStep{100};
 constexpr int kWriteWaitStepMs = 100;
+// A line that has taken no byte for this long is stalled (a byte takes at most 40 ms
+// even at 300 baud): a write waiting on it then asks whether to give up.
+constexpr auto kStalledAfter = std::chrono::milliseconds(250);
 
 speed_t speedCode(int speed) {
   switch (speed) {
@@ -208,8 +211,14 @@ void SerialChannel::requireOpen() const {
   if (!fd_) throw ErrorCondition(52);
 }
 
-void SerialChannel::write(std::string_view bytes) {
+void SerialChannel::write(std::string_view bytes, const CancelCheck& cancel) {
   requireOpen();
+  auto lastTaken = std::chrono::steady_clock::now();
+  // After a wait: the operator may give up on a line that has taken nothing for a while.
+  auto giveUpIfStalled = [&] {
+    if (cancel && std::chrono::steady_clock::now() - lastTaken >= kStalledAfter && cancel())
+      throw WriteCancelled{};
+  };
   while (!bytes.empty()) {
     std::size_t chunk = bytes.size();
     if (hasModemLines_) {
@@ -217,6 +226,7 @@ void SerialChannel::write(std::string_view bytes) {
       int queued = transmitQueued(fd_.get());
       if (queued >= kQueueSize) {
         waitForRoom(queued);
+        giveUpIfStalled();
         continue;
       }
       chunk = std::min(chunk, static_cast<std::size_t>(kQueueSize - queued));
@@ -224,9 +234,11 @@ void SerialChannel::write(std::string_view bytes) {
     ssize_t written = ::write(fd_.get(), bytes.data(), chunk);
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
+      lastTaken = std::chrono::steady_clock::now();
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       drain();
       waitOn(fd_.get(), POLLOUT, kWriteWaitStepMs);
+      giveUpIfStalled();
     } else if (written == 0 || lineGone(errno)) {
       // A hung-up line is the line error, as for a read that meets it.
       hungUp_ = true;

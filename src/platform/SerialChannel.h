@@ -26,6 +26,9 @@ namespace vostra {
 // Thrown by a read whose `cancel` check said to give up (the operator pressed Esc).
 struct ReadCancelled {};
 
+// Thrown by a write whose `cancel` check said to give up while the line took nothing.
+struct WriteCancelled {};
+
 // Called while a read waits for a byte; returning true abandons the read.
 using CancelCheck = std::function<bool()>;
 
@@ -50,8 +53,10 @@ class SerialChannel {
   bool isOpen() const;
   // Every byte unchanged, in order; waits (never spins) while the driver holds 512
   // bytes or will take no more. A hung-up line raises 57, as a read does; any other
-  // failing write 25.
-  void write(std::string_view bytes);
+  // failing write 25. With `cancel`, a wait in which the line has taken nothing for a
+  // quarter of a second (its far end holds it) calls it after each wake: true throws
+  // WriteCancelled.
+  void write(std::string_view bytes, const CancelCheck& cancel = {});
   // The text followed by exactly one CR.
   void writeLine(std::string_view text);
   // The received bytes not yet read (0 to 512), and whether there are none. Both only

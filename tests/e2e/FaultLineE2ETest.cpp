@@ -263,6 +263,38 @@ TEST_F(StalledLineE2E, TheProgressLineStandsWhileTheWriteWaitsAndTheDownloadEnds
   EXPECT_EQ(printer.received(), body + "\x02sALONG\r");
 }
 
+// Esc while the write waits on a line that takes nothing abandons the transfer, as it
+// does in an XOFF wait: "TRANSMISSION ABORTED" under the progress line, the download menu
+// again, and nothing more of the file, nor a store command, when the printer reads again.
+TEST_F(StalledLineE2E, EscWhileTheWriteWaitsForRoomAbandonsTheTransfer) {
+  const std::string body = labelBody(32767);
+  dir.write("LONG.LBL", body);
+  openFlashMenu();
+  openDownloadMenu();
+  chooseDownload(1);
+  enterName("long");
+  ASSERT_TRUE(util->waitUntil([&] { return printerHasBytes(); })) << util->dump();
+  util->settle();  // the line is full now: the program waits for room
+  ASSERT_EQ(util->output().find("Downloaded"), std::string::npos);
+
+  util->keyEsc();
+  ASSERT_TRUE(util->waitUntil([&] {
+    return rowReads(util->screen(), 22, centred("Downloading Label Format: LONG.LBL", 23)) &&
+           rowReads(util->screen(), 23, centred("TRANSMISSION ABORTED", 30)) && downloadMenuShows(1);
+  })) << util->dump();
+  util->alsoDrain(printer);  // the printer reads again
+  util->settle();
+  const std::string sent = printer.received();
+  EXPECT_LT(sent.size(), body.size());
+  EXPECT_EQ(sent, body.substr(0, sent.size())) << "a part of the file, then nothing";
+  EXPECT_EQ(util->output().find("Downloaded"), std::string::npos);
+
+  util->keyEsc();
+  ASSERT_TRUE(util->waitUntil([&] { return flashMenuShows(2); })) << util->dump();
+  util->keyEsc();
+  EXPECT_TRUE(leavesThroughTheExitPrompt(*util));
+}
+
 // ---- Answers that do not come, or come late, to a directory request.
 
 struct ReplyCase {

@@ -174,6 +174,27 @@ TEST_F(SerialChannelTest, CancelCheckAbandonsAWait) {
   EXPECT_THROW(channel.readBytes(1, [] { return true; }), ReadCancelled);
 }
 
+// A printer that reads nothing: once the kernel's buffer is full the write waits for
+// room. The check is asked only after the line has taken nothing for a while, and its
+// true gives up; a line that keeps taking bytes never asks it.
+TEST_F(SerialChannelTest, AWriteThatTheLineStopsTakingAsksTheCancelCheck) {
+  open();
+  int asked = 0;
+  const std::string block(64 * 1024, 'W');
+  EXPECT_THROW(channel.write(block, [&] { return ++asked == 3; }), WriteCancelled);
+  EXPECT_EQ(asked, 3);
+
+  asked = 0;
+  pty.receiveAvailable();  // the printer reads again
+  channel.write("ABC", [&] { return ++asked > 0; });
+  EXPECT_EQ(asked, 0) << "a line that takes the bytes is not stalled";
+  for (int tries = 0; tries < 2000 && !pty.received().ends_with("ABC"); ++tries) ::usleep(1000);
+  const std::string& arrived = pty.received();
+  ASSERT_TRUE(arrived.ends_with("ABC"));
+  EXPECT_EQ(arrived.find_first_not_of('W'), arrived.size() - 3) << "a part of the block, then ABC";
+  EXPECT_LT(arrived.size() - 3, block.size());
+}
+
 TEST_F(SerialChannelTest, BytesSentBeforeTheOpenAreNotKept) {
   pty.send("XYZ");
   open();
