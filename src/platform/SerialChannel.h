@@ -81,6 +81,10 @@ class SerialChannel {
   void closeChannel() noexcept;
   // The line's descriptor for waits; -1 while closed.
   int descriptor() const;
+  // How many received bytes the queue keeps before it overflows: kQueueSize unless
+  // raised. A reader that must not lose a reply while the operator reads (a directory
+  // listing at its page prompt) raises it for as long as it runs.
+  void setReceiveLimit(int bytes) { queue_.setCapacity(bytes); }
 
  private:
   void drain();  // moves what the driver holds into the queue; never raises
