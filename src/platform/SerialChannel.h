@@ -29,7 +29,8 @@ struct ReadCancelled {};
 // Thrown by a write whose `cancel` check said to give up while the line took nothing.
 struct WriteCancelled {};
 
-// Called while a read waits for a byte; returning true abandons the read.
+// Called while a read waits for a byte, or a write for room on a stalled line;
+// returning true abandons the read or the write.
 using CancelCheck = std::function<bool()>;
 
 // Run when closing is about to wait for the transmitter to drain, a wait that watches
