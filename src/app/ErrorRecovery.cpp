@@ -66,7 +66,6 @@ void restartProgram() {
 }
 
 void fatalCondition(const ErrorCondition& condition) {
-  closeAllChannels();
   Console& con = console();
   try {
     con.resetViewport();
@@ -77,9 +76,14 @@ void fatalCondition(const ErrorCondition& condition) {
     con.writeLine("in " + condition.place());
     con.writeLine("Hit any key to return to system");
     con.setCursorVisible(true);
-    con.waitKey();
   } catch (const ErrorCondition&) {
     // The console itself failed: there is nothing left to show.
+  }
+  // The message is up before closing waits for the printer's transmitter.
+  closeAllChannels();
+  try {
+    con.waitKey();
+  } catch (const ErrorCondition&) {
   }
   throw ProgramExit{1};
 }

@@ -207,6 +207,26 @@ TEST_F(ShellTest, TheTrapMessageIsPaintedBeforeClosingWaitsForThePrinterLine) {
   EXPECT_FALSE(state().printer.isOpen());
 }
 
+// The fatal path too: its message is on the screen while closing waits for the printer.
+TEST_F(ShellTest, TheFatalMessageIsPaintedBeforeClosingWaitsForThePrinterLine) {
+  fillProgramState(state());
+  testing::PtyPair printer;
+  state().printer.openChannel(state().portSpec + state().handshakeOptions);
+  std::string shownWithTheLineOpen;  // the screen at the last paint before the line closed
+  terminal.onPresent = [&](const Screen& screen) {
+    if (!state().printer.isOpen()) return;
+    shownWithTheLineOpen.clear();
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column) shownWithTheLineOpen += static_cast<char>(screen.at(row, column).ch);
+  };
+  terminal.type({"x"});
+  EXPECT_THROW(fatalCondition(ErrorCondition(57)), ProgramExit);
+  EXPECT_EQ(shownWithTheLineOpen.rfind("Device I/O error (condition 57)", 0), 0u) << shownWithTheLineOpen;
+  EXPECT_NE(shownWithTheLineOpen.find("Hit any key to return to system"), std::string::npos);
+  EXPECT_FALSE(state().printer.isOpen());
+  EXPECT_FALSE(terminal.keysLeft());
+}
+
 TEST_F(ShellTest, TheFatalPathShowsTheMessageAndWhereAndWaitsForAKey) {
   fillProgramState(state());
   std::string screen;
