@@ -43,7 +43,6 @@ ActiveTrap activeTrap() { return state().activeTrap; }
 void handleProgramError(const ErrorCondition& condition) {
   installTrap(ActiveTrap::handling);
   try {
-    state().printer.closeChannel();
     Console& con = console();
     con.resetViewport();
     normalColors();
@@ -51,6 +50,9 @@ void handleProgramError(const ErrorCondition& condition) {
     con.moveCursor(13, 1);
     showConditionMessage(condition.number());
     con.resetViewport();
+    // The message is up before closing waits for the transmitter, which can take
+    // seconds on a slow line; the pause follows the close.
+    state().printer.closeChannel();
     pause(kPauseSeconds);
     restartProgram();
   } catch (const ErrorCondition& second) {
@@ -64,7 +66,6 @@ void restartProgram() {
 }
 
 void fatalCondition(const ErrorCondition& condition) {
-  closeAllChannels();
   Console& con = console();
   try {
     con.resetViewport();
@@ -75,9 +76,14 @@ void fatalCondition(const ErrorCondition& condition) {
     con.writeLine("in " + condition.place());
     con.writeLine("Hit any key to return to system");
     con.setCursorVisible(true);
-    con.waitKey();
   } catch (const ErrorCondition&) {
     // The console itself failed: there is nothing left to show.
+  }
+  // The message is up before closing waits for the printer's transmitter.
+  closeAllChannels();
+  try {
+    con.waitKey();
+  } catch (const ErrorCondition&) {
   }
   throw ProgramExit{1};
 }

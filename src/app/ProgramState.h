@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/ErrorRecovery.h"
+#include "platform/Console.h"
 #include "platform/HostFile.h"
 #include "platform/SerialChannel.h"
 
@@ -64,8 +65,9 @@ struct ProgramState {
 
   ActiveTrap activeTrap = ActiveTrap::program;
 
-  // Channel 1, the printer, and channel 2, the host file.
-  SerialChannel printer;
+  // Channel 1, the printer, and channel 2, the host file. Closing the printer waits for
+  // its transmitter (seconds on a slow line): the screen is painted first.
+  SerialChannel printer{[] { console().present(); }};
   HostFile hostFile;
 };
 

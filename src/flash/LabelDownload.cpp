@@ -1,5 +1,7 @@
 #include "flash/LabelDownload.h"
 
+#include <cstdint>
+
 #include "app/ProgramState.h"
 #include "flash/HostFileSelection.h"
 #include "platform/Console.h"
@@ -90,8 +92,8 @@ void sendLabelFormat(const std::string& fileText, const std::string& memIdNumber
 std::string readWholeHostFile(const std::string& name) {
   HostFile& file = state().hostFile;
   file.openFile(name, FileMode::rawReading);
-  long length = static_cast<long>(file.fileLength());
-  if (length > kLongestText) {
+  const std::uint64_t length = file.fileLength();
+  if (length > static_cast<std::uint64_t>(kLongestText)) {
     file.closeChannel();
     throw ErrorCondition(5);
   }

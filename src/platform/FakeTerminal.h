@@ -26,10 +26,16 @@ class FakeTerminal final : public Terminal {
   // Called at each wait, before anything else: lets a test act while the program waits.
   std::function<void()> onWait;
 
+  // Called at each present with the screen as painted: what the operator saw then.
+  std::function<void(const Screen&)> onPresent;
+
   int presents() const { return presents_; }
   int beeps() const { return beeps_; }
 
-  void present(const Screen&) override { ++presents_; }
+  void present(const Screen& screen) override {
+    ++presents_;
+    if (onPresent) onPresent(screen);
+  }
   std::optional<KeyText> readKey() override;
   void wait(const WaitRequest& request) override;
   void beep() override { ++beeps_; }

@@ -108,12 +108,12 @@ void HostFile::placeAppendPosition(int fd, const struct stat& info) {
   if (fs.seek(fd, size, SEEK_SET) < 0 && S_ISREG(info.st_mode)) raiseErrno(57);
 }
 
-std::uint32_t HostFile::fileLength() {
+std::uint64_t HostFile::fileLength() {
   requireOpen();
   if (mode_ == FileMode::appending) flush();
   struct stat info {};
   if (fileSystem().stat(fd_.get(), &info) != 0) raiseErrno(57);
-  return static_cast<std::uint32_t>(info.st_size);
+  return static_cast<std::uint64_t>(info.st_size);
 }
 
 std::string HostFile::readBytes(int count) {

@@ -27,8 +27,9 @@ class HostFile {
   // Conditions: 52, 53, 55, 64, 67, 70, 71, 72, 75, 76.
   void openFile(std::string_view name, FileMode mode);
   bool isOpen() const { return static_cast<bool>(fd_); }
-  // A closed channel raises 52, an operation the mode does not allow 54.
-  std::uint32_t fileLength();
+  // A closed channel raises 52, an operation the mode does not allow 54. The whole
+  // length, also beyond 4 GiB: a caller compares it with what it can hold.
+  std::uint64_t fileLength();
   std::string readBytes(int count);      // raw reading; short at the end; 5 for n < 0
   void write(std::string_view bytes);    // appending, through a 512-byte buffer
   void writeLine(std::string_view text); // appending, then CR LF

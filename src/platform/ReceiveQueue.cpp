@@ -8,7 +8,7 @@ namespace vostra {
 
 void ReceiveQueue::receive(std::uint8_t byte, bool lineError) {
   if (lineError) lineError_ = true;
-  if (size() >= kCapacity) {
+  if (size() >= capacity_) {
     overflow_ = true;
     return;
   }

@@ -1,7 +1,8 @@
 #pragma once
-// The serial channel's receive buffer: up to 512 bytes in arrival order, with the
-// overflow mark (a byte arrived while full; it was discarded) and the line-error mark
-// (a byte arrived with an overrun, a framing error or a break).
+// The serial channel's receive buffer: up to 512 bytes in arrival order (more while its
+// owner raises the limit), with the overflow mark (a byte arrived while full; it was
+// discarded) and the line-error mark (a byte arrived with an overrun, a framing error or
+// a break).
 
 #include <cstdint>
 #include <deque>
@@ -11,6 +12,10 @@ namespace vostra {
 class ReceiveQueue {
  public:
   static constexpr int kCapacity = 512;
+
+  // How many bytes the queue keeps before a byte overflows it; kCapacity unless set.
+  // Bytes already queued stay when it is lowered.
+  void setCapacity(int bytes) { capacity_ = bytes; }
 
   // One arrived byte: marks the line error if it came with one, then queues it, or
   // discards it and sets the overflow mark when the queue is full.
@@ -29,6 +34,7 @@ class ReceiveQueue {
 
  private:
   std::deque<std::uint8_t> bytes_;
+  int capacity_ = kCapacity;
   bool overflow_ = false;
   bool lineError_ = false;
 };

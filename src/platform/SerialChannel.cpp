@@ -18,6 +18,7 @@
 
 #include "platform/Console.h"
 #include "platform/ErrorCondition.h"
+#include "platform/LineErrorCounts.h"
 #include "platform/SerialOpenText.h"
 #include "platform/Signals.h"
 
@@ -32,6 +33,9 @@ constexpr auto kCloseDrainMargin = std::chrono::seconds(2);
 constexpr int kBitsPerByteAtMost = 12;  // start, 8 data, parity, 2 stop
 constexpr std::chrono::milliseconds kReadWaitStep{100};
 constexpr int kWriteWaitStepMs = 100;
+// A line that has taken no byte for this long is stalled (a byte takes at most 40 ms
+// even at 300 baud): a write waiting on it then asks whether to give up.
+constexpr auto kStalledAfter = std::chrono::milliseconds(250);
 
 speed_t speedCode(int speed) {
   switch (speed) {
@@ -88,7 +92,8 @@ termios lineMode(termios mode, const SerialSettings& settings) {
   return mode;
 }
 
-int overrunCount(const serial_icounter_struct& counts) { return counts.overrun + counts.buf_overrun; }
+// What a write on a line that has hung up (or whose device went away) fails with.
+bool lineGone(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
 
 int transmitQueued(int fd) {
   int queued = 0;
@@ -139,21 +144,26 @@ std::string serialDevicePath(std::string_view port) {
   return second ? "/dev/ttyS1" : "/dev/ttyS0";
 }
 
-SerialChannel::~SerialChannel() { closeChannel(); }
+// A channel that goes away paints nothing: at the process's end the console may be gone.
+SerialChannel::~SerialChannel() {
+  beforeDrain_ = nullptr;
+  closeChannel();
+}
 
 SerialChannel::SerialChannel(SerialChannel&& other) noexcept { *this = std::move(other); }
 
 SerialChannel& SerialChannel::operator=(SerialChannel&& other) noexcept {
   if (this == &other) return *this;
   closeChannel();
+  beforeDrain_ = std::move(other.beforeDrain_);
   fd_ = std::move(other.fd_);
   queue_ = std::exchange(other.queue_, {});
   input_ = std::exchange(other.input_, {});
   marksErrors_ = std::exchange(other.marksErrors_, false);
   hungUp_ = std::exchange(other.hungUp_, false);
   hasModemLines_ = std::exchange(other.hasModemLines_, false);
-  countsOverruns_ = std::exchange(other.countsOverruns_, false);
-  overrunsSeen_ = std::exchange(other.overrunsSeen_, 0);
+  countsErrors_ = std::exchange(other.countsErrors_, false);
+  countsSeen_ = std::exchange(other.countsSeen_, {});
   speed_ = other.speed_;
   savedMode_ = other.savedMode_;
   return *this;
@@ -174,9 +184,8 @@ void SerialChannel::openChannel(std::string_view openText) {
   // A pseudo-terminal has no modem lines: ENOTTY or EINVAL here is not an error.
   int lines = TIOCM_DTR | TIOCM_RTS;
   hasModemLines_ = ::ioctl(fd.get(), TIOCMBIS, &lines) == 0;
-  serial_icounter_struct counts{};
-  countsOverruns_ = ::ioctl(fd.get(), TIOCGICOUNT, &counts) == 0;
-  overrunsSeen_ = countsOverruns_ ? overrunCount(counts) : 0;
+  countsSeen_ = {};
+  countsErrors_ = ::ioctl(fd.get(), TIOCGICOUNT, &countsSeen_) == 0;
   ::tcflush(fd.get(), TCIOFLUSH);  // bytes that arrived before the open are not kept
   ::ioctl(fd.get(), TIOCEXCL);
 
@@ -202,8 +211,14 @@ void SerialChannel::requireOpen() const {
   if (!fd_) throw ErrorCondition(52);
 }
 
-void SerialChannel::write(std::string_view bytes) {
+void SerialChannel::write(std::string_view bytes, const CancelCheck& cancel) {
   requireOpen();
+  auto lastTaken = std::chrono::steady_clock::now();
+  // After a wait: the operator may give up on a line that has taken nothing for a while.
+  auto giveUpIfStalled = [&] {
+    if (cancel && std::chrono::steady_clock::now() - lastTaken >= kStalledAfter && cancel())
+      throw WriteCancelled{};
+  };
   while (!bytes.empty()) {
     std::size_t chunk = bytes.size();
     if (hasModemLines_) {
@@ -211,6 +226,7 @@ void SerialChannel::write(std::string_view bytes) {
       int queued = transmitQueued(fd_.get());
       if (queued >= kQueueSize) {
         waitForRoom(queued);
+        giveUpIfStalled();
         continue;
       }
       chunk = std::min(chunk, static_cast<std::size_t>(kQueueSize - queued));
@@ -218,10 +234,16 @@ void SerialChannel::write(std::string_view bytes) {
     ssize_t written = ::write(fd_.get(), bytes.data(), chunk);
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
+      lastTaken = std::chrono::steady_clock::now();
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       drain();
       waitOn(fd_.get(), POLLOUT, kWriteWaitStepMs);
-    } else if (written == 0 || errno != EINTR) {
+      giveUpIfStalled();
+    } else if (written == 0 || lineGone(errno)) {
+      // A hung-up line is the line error, as for a read that meets it.
+      hungUp_ = true;
+      throw ErrorCondition(57);
+    } else if (errno != EINTR) {
       throw ErrorCondition(25);
     }
   }
@@ -270,16 +292,18 @@ void SerialChannel::drain() {
       break;
     }
   }
-  checkOverruns();
+  checkErrorCounts();
   drainedSinceTake_ = true;
 }
 
-void SerialChannel::checkOverruns() {
-  if (!countsOverruns_) return;
+// Errors that the driver counted without a marked byte to carry them: overruns, and
+// framing errors and breaks where the driver does not mark them in the data.
+void SerialChannel::checkErrorCounts() {
+  if (!countsErrors_) return;
   serial_icounter_struct counts{};
   if (::ioctl(fd_.get(), TIOCGICOUNT, &counts) != 0) return;
-  if (overrunCount(counts) != overrunsSeen_) queue_.markLineError();
-  overrunsSeen_ = overrunCount(counts);
+  if (lineErrorCounted(countsSeen_, counts)) queue_.markLineError();
+  countsSeen_ = counts;
 }
 
 std::uint8_t SerialChannel::takeByte(const CancelCheck& cancel) {
@@ -337,6 +361,13 @@ std::string SerialChannel::readLine(const CancelCheck& cancel) {
 
 void SerialChannel::closeChannel() noexcept {
   if (!fd_) return;
+  if (beforeDrain_) {
+    try {
+      beforeDrain_();
+    } catch (...) {
+      // A screen that cannot be painted does not keep the line open.
+    }
+  }
   const int fd = fd_.get();
   // Only what the driver could not send in time is discarded; received bytes always are.
   ::tcflush(fd, drainTransmitter(fd, speed_) ? TCIFLUSH : TCIOFLUSH);

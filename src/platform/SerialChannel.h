@@ -7,6 +7,7 @@
 // reads check the marks (57 before 69) before each byte. Waits never spin: they sleep
 // in the console's idle on the line's descriptor.
 
+#include <linux/serial.h>
 #include <termios.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/FileDescriptor.h"
 #include "platform/MarkedInput.h"
@@ -24,14 +26,24 @@ namespace vostra {
 // Thrown by a read whose `cancel` check said to give up (the operator pressed Esc).
 struct ReadCancelled {};
 
-// Called while a read waits for a byte; returning true abandons the read.
+// Thrown by a write whose `cancel` check said to give up while the line took nothing.
+struct WriteCancelled {};
+
+// Called while a read waits for a byte, or a write for room on a stalled line;
+// returning true abandons the read or the write.
 using CancelCheck = std::function<bool()>;
+
+// Run when closing is about to wait for the transmitter to drain, a wait that watches
+// nothing else and lasts up to closeDrainLimit: the program paints its screen there, so
+// that the operator does not look at a stale one meanwhile.
+using BeforeDrain = std::function<void()>;
 
 class SerialChannel {
  public:
   static constexpr int kQueueSize = ReceiveQueue::kCapacity;
 
   SerialChannel() = default;
+  explicit SerialChannel(BeforeDrain beforeDrain) : beforeDrain_(std::move(beforeDrain)) {}
   ~SerialChannel();
   SerialChannel(SerialChannel&&) noexcept;
   SerialChannel& operator=(SerialChannel&&) noexcept;
@@ -41,8 +53,11 @@ class SerialChannel {
   void openChannel(std::string_view openText);
   bool isOpen() const;
   // Every byte unchanged, in order; waits (never spins) while the driver holds 512
-  // bytes or will take no more. A failing write (the line hung up) raises 25.
-  void write(std::string_view bytes);
+  // bytes or will take no more. A hung-up line raises 57, as a read does; any other
+  // failing write 25. With `cancel`, a wait in which the line has taken nothing for a
+  // quarter of a second (its far end holds it) calls it after each wake: true throws
+  // WriteCancelled.
+  void write(std::string_view bytes, const CancelCheck& cancel = {});
   // The text followed by exactly one CR.
   void writeLine(std::string_view text);
   // The received bytes not yet read (0 to 512), and whether there are none. Both only
@@ -62,19 +77,25 @@ class SerialChannel {
   // One line up to its CR (not included). LF is kept, and so is a CR right after a run
   // of LFs; NUL is dropped. Waits like readBytes until the CR arrives.
   std::string readLine(const CancelCheck& cancel = {});
-  // Bounded drain, then discard; lowers DTR and RTS. Closing a closed channel does nothing.
+  // Runs beforeDrain, drains with a bound, then discards; lowers DTR and RTS. Closing a
+  // closed channel does nothing.
   void closeChannel() noexcept;
   // The line's descriptor for waits; -1 while closed.
   int descriptor() const;
+  // How many received bytes the queue keeps before it overflows: kQueueSize unless
+  // raised. A reader that must not lose a reply while the operator reads (a directory
+  // listing at its page prompt) raises it for as long as it runs.
+  void setReceiveLimit(int bytes) { queue_.setCapacity(bytes); }
 
  private:
   void drain();  // moves what the driver holds into the queue; never raises
-  void checkOverruns();
+  void checkErrorCounts();
   std::uint8_t takeByte(const CancelCheck& cancel);
   void waitForRoom(int queued);
   void requireOpen() const;
   void forget();
 
+  BeforeDrain beforeDrain_;
   FileDescriptor fd_;
   ReceiveQueue queue_;
   MarkedInput input_;
@@ -82,8 +103,8 @@ class SerialChannel {
   bool hungUp_ = false;          // seen by a drain, raised by the next read that waits
   bool drainedSinceTake_ = false;  // the driver was looked at after the last byte taken
   bool hasModemLines_ = false;   // DTR/RTS and the driver's transmit queue are the line's
-  bool countsOverruns_ = false;  // TIOCGICOUNT works on this device
-  int overrunsSeen_ = 0;
+  bool countsErrors_ = false;     // TIOCGICOUNT works on this device
+  serial_icounter_struct countsSeen_{};  // its counters at the last look
   int speed_ = 9600;
   termios savedMode_{};  // the device's mode before the open, put back at close
 };

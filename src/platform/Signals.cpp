@@ -28,7 +28,12 @@ void installTerminationSignals() {
   struct sigaction action {};
   action.sa_handler = onTermination;
   sigemptyset(&action.sa_mask);
-  for (int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM})
+    ::sigaction(signal, &action, nullptr);
+  // A write to a pipe without reader, or past the file size limit, then fails with
+  // EPIPE or EFBIG, which the program handles as a condition (EFBIG as a full disk),
+  // instead of killing it with the terminal raw and LOG.DAT cut short.
+  for (int signal : {SIGPIPE, SIGXFSZ}) ::signal(signal, SIG_IGN);
 }
 
 bool terminationRequested() { return requestedSignal != 0; }

@@ -1,7 +1,8 @@
 #pragma once
-// Termination requests from outside (SIGTERM, SIGHUP, SIGINT). The handler only sets a
-// flag and writes to a self-pipe; every wait watches the pipe, and the main thread
-// unwinds through ProgramExit so that files are closed and the terminal restored.
+// Termination requests from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2,
+// SIGALRM). The handler only sets a flag and writes to a self-pipe; every wait watches
+// the pipe, and the main thread unwinds through ProgramExit so that files are closed and
+// the terminal restored. SIGPIPE and SIGXFSZ are ignored: the write fails instead.
 
 namespace vostra {
 

@@ -12,7 +12,8 @@
 namespace vostra {
 namespace {
 
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// SIGQUIT is not among them: from outside it asks the program to end (Signals.h).
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::size_t kSignalCount = std::size(kCrashSignals);
 
 // What the handler needs, prepared beforehand: a signal handler may only use

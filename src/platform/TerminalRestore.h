@@ -26,7 +26,7 @@ class SavedTerminalMode {
   termios mode_{};
 };
 
-// While alive: SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT and SIGQUIT first set `mode`
+// While alive: SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT first set `mode`
 // on `modeFd` again and write `resetSequence` to `outputFd` (attributes off, cursor shown, the
 // normal screen back), then take the course they would have taken without it, so
 // that sanitizer reports and core dumps still happen. One at a time.

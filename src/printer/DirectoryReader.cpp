@@ -16,6 +16,10 @@ namespace {
 constexpr double kSilenceLimit = 0.5;  // seconds without a reply line
 constexpr int kPageLines = 10;
 constexpr std::chrono::milliseconds kPollStep{20};
+// The reply bytes a listing keeps waiting: the printer goes on answering while a page
+// waits for its key, and a full printer's directory (some two thousand lines of about
+// thirty bytes) must not overflow the queue. A printer that floods the line still does.
+constexpr int kHeldReplyLimit = 64 * 1024;
 
 bool isEsc(const KeyText& key) { return key.size() == 1 && key[0] == kEsc; }
 
@@ -48,16 +52,36 @@ void showNoResponse() {
 }
 
 // The page prompt: waits for any key (Esc included) and leaves the prompt in the listing.
-void pauseForKey() {
+// The reply lines that arrive meanwhile are taken from the driver into the queue, to be
+// listed after the key.
+void pauseForKey(SerialChannel& printer) {
   showCentered(" - More, Press any key. - ", false);
-  while (console().readKeyNoWait().empty()) console().idle();
+  while (console().readKeyNoWait().empty()) {
+    printer.bytesWaiting();
+    console().idle();
+  }
   console().writeLine();
 }
+
+// The printer channel keeps up to kHeldReplyLimit reply bytes while a listing runs.
+class HeldReplies {
+ public:
+  explicit HeldReplies(SerialChannel& printer) : printer_(printer) {
+    printer_.setReceiveLimit(kHeldReplyLimit);
+  }
+  ~HeldReplies() { printer_.setReceiveLimit(SerialChannel::kQueueSize); }
+  HeldReplies(const HeldReplies&) = delete;
+  HeldReplies& operator=(const HeldReplies&) = delete;
+
+ private:
+  SerialChannel& printer_;
+};
 
 // The listing after the request: polls keyboard, silence and channel in that order.
 class Listing {
  public:
   bool run() {
+    HeldReplies held(state().printer);
     restartSilence();
     for (;;) {
       if (escPressed()) return aborted();
@@ -93,7 +117,7 @@ class Listing {
 
   void show(const std::string& line) {
     if (pageCount_ == kPageLines) {
-      pauseForKey();
+      pauseForKey(state().printer);
       pageCount_ = 0;
     }
     console().writeLine(line);

@@ -77,6 +77,19 @@ SendResult check(SerialChannel& channel, int waitingCount, MessagePainter& paint
   return resumed ? SendResult::completed : SendResult::aborted;
 }
 
+// Writes one byte; false when the line took nothing for a while and the operator gave
+// up with Esc, as in an XOFF wait.
+bool writeByte(SerialChannel& channel, std::string_view byte, MessagePainter& painter) {
+  try {
+    channel.write(byte, escapeTyped);
+    return true;
+  } catch (const WriteCancelled&) {
+    showCentered("TRANSMISSION ABORTED", true);
+    painter.shown();
+    return false;
+  }
+}
+
 }  // namespace
 
 SendResult send(SerialChannel& channel, std::string_view buffer) {
@@ -84,8 +97,9 @@ SendResult send(SerialChannel& channel, std::string_view buffer) {
   SendResult result = SendResult::completed;
   for (std::size_t position = 0; position < buffer.size() && result == SendResult::completed;
        ++position) {
-    channel.write(buffer.substr(position, 1));
-    result = check(channel, channel.bytesWaiting(), painter);
+    result = writeByte(channel, buffer.substr(position, 1), painter)
+                 ? check(channel, channel.bytesWaiting(), painter)
+                 : SendResult::aborted;
     painter.paintIfDue();
   }
   painter.finish();

@@ -12,13 +12,15 @@ namespace vostra {
 
 enum class SendResult {
   completed,  // every byte was sent
-  aborted,    // the operator pressed Esc while the printer held XOFF; send nothing more
+  aborted,    // the operator pressed Esc while the printer held XOFF, or while the line
+              // took nothing (its far end held it); send nothing more
 };
 
 namespace PacedSender {
 
 // Sends every byte of `buffer` (0 to 32,767 bytes) once, in order, each followed by
-// checkReply with the count of bytes then waiting. The channel must be open.
+// checkReply with the count of bytes then waiting. The channel must be open. Esc while a
+// write waits on a line that takes nothing shows "TRANSMISSION ABORTED" and ends it.
 SendResult send(SerialChannel& channel, std::string_view buffer);
 
 // The check after one byte: reads one reply byte when `waitingCount` and the channel

@@ -6,6 +6,7 @@
 #include "app/StartUp.h"
 #include "platform/Signals.h"
 #include "support/ConsoleFixture.h"
+#include "support/PtyPair.h"
 
 namespace vostra {
 namespace {
@@ -185,6 +186,45 @@ TEST_F(ShellTest, TrapMessagesFromRowThirteen) {
     handleProgramError(ErrorCondition(c.condition));
     EXPECT_EQ(shown, c.text) << "condition " << c.condition;
   }
+}
+
+// The trap closes the printer line, which waits for its transmitter (seconds on a slow
+// line): the message is on the operator's screen during that wait, not the abandoned
+// activity's screen.
+TEST_F(ShellTest, TheTrapMessageIsPaintedBeforeClosingWaitsForThePrinterLine) {
+  fillProgramState(state());
+  testing::PtyPair printer;
+  console().write("THE ABANDONED ACTIVITY");
+  state().printer.openChannel(state().portSpec + state().handshakeOptions);
+  std::string shownWithTheLineOpen;  // row 13 at the last paint before the line closed
+  terminal.onPresent = [&](const Screen& screen) {
+    if (!state().printer.isOpen()) return;
+    shownWithTheLineOpen.clear();
+    for (int column = 1; column <= 80; ++column) shownWithTheLineOpen += static_cast<char>(screen.at(13, column).ch);
+  };
+  handleProgramError(ErrorCondition(57));
+  EXPECT_EQ(shownWithTheLineOpen, testing::padded("CHECK SCALE, DEVICE I/O OR BAUD RATE ERROR"));
+  EXPECT_FALSE(state().printer.isOpen());
+}
+
+// The fatal path too: its message is on the screen while closing waits for the printer.
+TEST_F(ShellTest, TheFatalMessageIsPaintedBeforeClosingWaitsForThePrinterLine) {
+  fillProgramState(state());
+  testing::PtyPair printer;
+  state().printer.openChannel(state().portSpec + state().handshakeOptions);
+  std::string shownWithTheLineOpen;  // the screen at the last paint before the line closed
+  terminal.onPresent = [&](const Screen& screen) {
+    if (!state().printer.isOpen()) return;
+    shownWithTheLineOpen.clear();
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column) shownWithTheLineOpen += static_cast<char>(screen.at(row, column).ch);
+  };
+  terminal.type({"x"});
+  EXPECT_THROW(fatalCondition(ErrorCondition(57)), ProgramExit);
+  EXPECT_EQ(shownWithTheLineOpen.rfind("Device I/O error (condition 57)", 0), 0u) << shownWithTheLineOpen;
+  EXPECT_NE(shownWithTheLineOpen.find("Hit any key to return to system"), std::string::npos);
+  EXPECT_FALSE(state().printer.isOpen());
+  EXPECT_FALSE(terminal.keysLeft());
 }
 
 TEST_F(ShellTest, TheFatalPathShowsTheMessageAndWhereAndWaitsForAKey) {

@@ -91,6 +91,32 @@ INSTANTIATE_TEST_SUITE_P(
                 0}),
     [](const testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
 
+// ---- A file size limit (ulimit -f): the write of LOG.DAT that reaches it fails as on a
+// full disk (the blank trap and a restart) instead of the process dying of SIGXFSZ with
+// the terminal raw; the file holds what fitted under the limit.
+
+TEST(FileSizeLimitE2E, ALogDatReachingTheLimitIsHandledLikeAFullDisk) {
+  constexpr long kLimit = 1024;
+  ScratchDirectory dir;
+  PrinterPty printer;
+  UtilProcess::Options options;
+  options.workingDirectory = dir.path().string();
+  options.environment.push_back(printer.environment());
+  options.fileSizeLimit = kLimit;
+  UtilProcess util(options);
+  util.alsoDrain(printer);
+  ASSERT_TRUE(enterTerminalMode(util));
+  ASSERT_TRUE(switchLoggingOn(util));
+  printer.send(std::string(400, 'X'));  // some 1,800 bytes of LOG.DAT
+
+  ASSERT_TRUE(waitForTrap(util, std::vector<std::string>{})) << util.dump();
+  ASSERT_TRUE(waitForMainMenu(util)) << util.dump();
+  EXPECT_TRUE(leavesThroughTheExitPrompt(util));
+  const std::string log = maskLogTimes(dir.read("LOG.DAT"));
+  EXPECT_EQ(log.size(), static_cast<std::size_t>(kLimit));
+  EXPECT_TRUE(log.starts_with(logOpening() + logRow(std::string(18, 'X')))) << log;
+}
+
 // ---- Label files that the existence test cannot open: the file name trap says why
 // (or, for conditions it does not name, says nothing) and asks again.
 

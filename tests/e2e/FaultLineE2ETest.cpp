@@ -60,7 +60,8 @@ class HangUpDuringDownloadE2E : public FlashScenario {
   std::vector<std::string> simulatorOptions() const override { return {"--hangup-after", "200"}; }
 };
 
-TEST_F(HangUpDuringDownloadE2E, TheNextWriteShowsDeviceFaultAndTheRestartBringsTheDefaults) {
+// The write meets the hang-up: the same line error as a read that meets it.
+TEST_F(HangUpDuringDownloadE2E, TheNextWriteShowsTheDeviceIoErrorAndTheRestartBringsTheDefaults) {
   // Longer than the kernel's pty buffer, so that the program is still writing when the
   // printer hangs up, however the two are scheduled.
   const std::string body = labelBody(32767);
@@ -71,7 +72,7 @@ TEST_F(HangUpDuringDownloadE2E, TheNextWriteShowsDeviceFaultAndTheRestartBringsT
   chooseDownload(1);
   enterName("long");
 
-  ASSERT_TRUE(waitForTrap(*util, kDeviceFault)) << util->dump();
+  ASSERT_TRUE(waitForTrap(*util, kDeviceIoError)) << util->dump();
   ASSERT_TRUE(waitForMainMenu(*util)) << "the first screen with the default StatusLine\n" << util->dump();
   ASSERT_TRUE(waitForTranscript("HANGUP received=200")) << transcript();
   EXPECT_EQ(received(), body.substr(0, 200));
@@ -120,11 +121,9 @@ TEST_F(OwnLineE2E, AKeyTypedAfterAHangUpInTerminalModeReachesTheTrap) {
   ASSERT_TRUE(util->waitUntil([&] { return line.received() == "a"; })) << util->dump();
   line.hangUp();
   util->type("b");
-  // Whichever the program meets first, the read of the hung-up line (57) or the write of
-  // the key (25), the trap shows its message and restarts.
-  ASSERT_TRUE(util->waitUntil([&] { return trapPicture(*util, {std::string(kDeviceFault)}) ||
-                                           trapPicture(*util, {std::string(kDeviceIoError)}); }))
-      << util->dump();
+  // Whichever the program meets first, the read of the hung-up line or the write of the
+  // key, the trap shows the line error and restarts.
+  ASSERT_TRUE(waitForTrap(*util, kDeviceIoError)) << util->dump();
   ASSERT_TRUE(waitForMainMenu(*util)) << util->dump();
   EXPECT_TRUE(leavesThroughTheExitPrompt(*util));
 }
@@ -262,6 +261,38 @@ TEST_F(StalledLineE2E, TheProgressLineStandsWhileTheWriteWaitsAndTheDownloadEnds
       << util->dump();
   ASSERT_TRUE(printer.waitForBytes("\x02sALONG\r")) << printer.received().size();
   EXPECT_EQ(printer.received(), body + "\x02sALONG\r");
+}
+
+// Esc while the write waits on a line that takes nothing abandons the transfer, as it
+// does in an XOFF wait: "TRANSMISSION ABORTED" under the progress line, the download menu
+// again, and nothing more of the file, nor a store command, when the printer reads again.
+TEST_F(StalledLineE2E, EscWhileTheWriteWaitsForRoomAbandonsTheTransfer) {
+  const std::string body = labelBody(32767);
+  dir.write("LONG.LBL", body);
+  openFlashMenu();
+  openDownloadMenu();
+  chooseDownload(1);
+  enterName("long");
+  ASSERT_TRUE(util->waitUntil([&] { return printerHasBytes(); })) << util->dump();
+  util->settle();  // the line is full now: the program waits for room
+  ASSERT_EQ(util->output().find("Downloaded"), std::string::npos);
+
+  util->keyEsc();
+  ASSERT_TRUE(util->waitUntil([&] {
+    return rowReads(util->screen(), 22, centred("Downloading Label Format: LONG.LBL", 23)) &&
+           rowReads(util->screen(), 23, centred("TRANSMISSION ABORTED", 30)) && downloadMenuShows(1);
+  })) << util->dump();
+  util->alsoDrain(printer);  // the printer reads again
+  util->settle();
+  const std::string sent = printer.received();
+  EXPECT_LT(sent.size(), body.size());
+  EXPECT_EQ(sent, body.substr(0, sent.size())) << "a part of the file, then nothing";
+  EXPECT_EQ(util->output().find("Downloaded"), std::string::npos);
+
+  util->keyEsc();
+  ASSERT_TRUE(util->waitUntil([&] { return flashMenuShows(2); })) << util->dump();
+  util->keyEsc();
+  EXPECT_TRUE(leavesThroughTheExitPrompt(*util));
 }
 
 // ---- Answers that do not come, or come late, to a directory request.

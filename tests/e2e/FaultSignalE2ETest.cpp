@@ -1,7 +1,8 @@
-// Signals from outside in every activity of the real binary: SIGTERM, SIGHUP and SIGINT
-// end the program with 128 + the signal, files complete and the terminal restored,
-// wherever it waits; SIGWINCH to a size too small and back leaves terminal mode and a
-// listing as they were.
+// Signals from outside in every activity of the real binary: SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM end the program with 128 + the signal, files
+// complete and the terminal restored, wherever it waits; SIGPIPE and SIGXFSZ change
+// nothing; SIGWINCH to a size too small and back leaves terminal mode and a listing as
+// they were.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -219,10 +220,36 @@ INSTANTIATE_TEST_SUITE_P(
                                      Activity{"TerminalModeLogging", Place::terminalModeLogging},
                                      Activity{"FileNameField", Place::fileNameField},
                                      Activity{"TrapPause", Place::trapPause}),
-                     testing::Values(SIGTERM, SIGHUP, SIGINT)),
+                     testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM)),
     [](const testing::TestParamInfo<std::tuple<Activity, int>>& info) {
       return std::string(std::get<0>(info.param).name) + "_" + sigabbrev_np(std::get<1>(info.param));
     });
+
+// ---- SIGPIPE and SIGXFSZ from outside change nothing: terminal mode goes on receiving
+// and logging, and the program leaves the usual way with LOG.DAT complete.
+
+TEST(IgnoredSignalE2E, SigpipeAndSigxfszFromOutsideChangeNothing) {
+  ScratchDirectory dir;
+  PrinterPty printer;
+  UtilProcess::Options options;
+  options.workingDirectory = dir.path().string();
+  options.environment.push_back(printer.environment());
+  UtilProcess util(options);
+  util.alsoDrain(printer);
+  ASSERT_TRUE(enterTerminalMode(util));
+  ASSERT_TRUE(switchLoggingOn(util));
+  printer.send("AB");
+  ASSERT_TRUE(util.waitUntil([&] { return util.text(9, 7, 8) == "42"; })) << util.dump();
+  util.signal(SIGPIPE);
+  util.signal(SIGXFSZ);
+  printer.send("C");
+  ASSERT_TRUE(util.waitUntil([&] { return util.text(9, 10, 11) == "43"; })) << util.dump();
+  ASSERT_TRUE(util.running());
+
+  util.keyEsc();
+  EXPECT_TRUE(leavesThroughTheExitPrompt(util, 2));
+  EXPECT_EQ(maskLogTimes(dir.read("LOG.DAT")), logOpening() + logRow("ABC") + logClosing());
+}
 
 // ---- SIGWINCH: too small, then 80 x 25 again.
 

@@ -156,6 +156,54 @@ TEST_F(SilentPrinterE2E, PrintSampleLabelGoesNoFurtherThanNoResponse) {
   EXPECT_EQ(received(), "\x02WL\r");
 }
 
+// ---- A full printer: 300 label formats, some 9 KB of directory, far more than the
+// 512-byte receive queue. The operator reads the first page for a while; every line is
+// listed after the key, ten to a page, none lost.
+
+class FullPrinterE2E : public FlashE2E {
+ protected:
+  static constexpr int kFormats = 300;
+  static std::string formatName(int i) { return "FMT" + std::to_string(1000 + i).substr(1); }
+  std::vector<std::string> simulatorOptions() const override {
+    std::string flash = "vostra-sim flash 1\n";
+    for (int i = 1; i <= kFormats; ++i) flash += "A L - " + formatName(i) + " -\n";
+    dir.write("flash.state", flash);
+    return {"--state", dir.file("flash.state")};
+  }
+  // Rows 13 to 22 hold the ten lines from format `from` on.
+  bool tenLinesFrom(int from) const {
+    for (int i = 0; i < 10; ++i)
+      if (!util->row(13 + i).starts_with(listed("A", "LBL", formatName(from + i)))) return false;
+    return true;
+  }
+};
+
+TEST_F(FullPrinterE2E, EveryLineOfAFullDirectoryIsListedAfterALongPause) {
+  openFlashMenu();
+  openList(1);
+  util->keyEnter();  // Label Formats
+  const std::string prompt = "- More, Press any key. -";
+  for (int page = 1; page < kFormats / 10; ++page) {
+    ASSERT_TRUE(util->waitUntil([&] {
+      return tenLinesFrom(page * 10 - 9) && util->row(23).find(prompt) != std::string::npos;
+    })) << "page " << page << "\n" << util->dump();
+    if (page == 1) util->settle(milliseconds(2000));  // the operator reads the first page
+    util->type(" ");
+  }
+  ASSERT_TRUE(util->waitUntil([&] { return tenLinesFrom(kFormats - 9) && listMenuShows(1); })) << util->dump();
+  EXPECT_TRUE(rowReads(util->screen(), 23, ""));
+  EXPECT_EQ(received(), "\x02WL\r");
+  leaveList(1);
+  util->keyEsc();
+  ASSERT_TRUE(waitForMainMenu(*util)) << util->dump();
+  util->keyEsc();
+  ASSERT_TRUE(util->waitForTextAt(10, 43, "       Yes        ")) << util->dump();
+  util->keyEnter();
+  auto status = util->waitExit();
+  ASSERT_TRUE(status) << util->dump();
+  EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+}
+
 class FloodingPrinterE2E : public FlashE2E {
  protected:
   std::vector<std::string> simulatorOptions() const override { return {"--flood", "3000"}; }
@@ -166,12 +214,18 @@ TEST_F(FloodingPrinterE2E, AnOverflowAtThePagePromptRestartsTheProgramUsable) {
   util->keyEnter();
   ASSERT_TRUE(util->waitUntil([&] { return listMenuShows(1); })) << util->dump();
   util->keyEnter();
-  // The flood fills the receive queue faster than any listing reads it: the overflow
-  // comes at the latest with the line after the first page prompt.
+  // The flood (84 KB) fills the receive queue faster than any listing reads it, beyond
+  // the replies a listing keeps while a page waits for its key: the overflow comes with
+  // the line after one of the first page prompts.
   const auto boxShown = [&] { return util->row(14).find("COMMUNICATION BUFFER OVERFLOW ERROR") != std::string::npos; };
-  ASSERT_TRUE(util->waitUntil([&] { return boxShown() || util->row(23).find("- More, Press any key. -") != std::string::npos; }))
-      << util->dump();
-  if (!boxShown()) util->type(" ");
+  const auto promptShown = [&] { return util->row(23).find("- More, Press any key. -") != std::string::npos; };
+  for (int prompts = 0; prompts < 20 && !boxShown(); ++prompts) {
+    ASSERT_TRUE(util->waitUntil([&] { return boxShown() || promptShown(); })) << util->dump();
+    if (boxShown()) break;
+    const std::string page = util->row(13);
+    util->type(" ");
+    ASSERT_TRUE(util->waitUntil([&] { return boxShown() || util->row(13) != page; })) << util->dump();
+  }
   const std::string top = "\xC9" + std::string(36, '\xCD') + "\xBB";
   const std::string bottom = "\xC8" + std::string(36, '\xCD') + "\xBC";
   ASSERT_TRUE(util->waitUntil([&] { return boxShown() && util->row(15).find(utf8FromCp437(bottom)) != std::string::npos; }))

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -50,11 +51,16 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void execChild(int slave, const char* directory, char** argv, char** envp) {
+[[noreturn]] void execChild(int slave, const char* directory, char** argv, char** envp, long fileSizeLimit) {
   sigset_t all;
   sigemptyset(&all);
   sigprocmask(SIG_SETMASK, &all, nullptr);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGWINCH}) ::signal(sig, SIG_DFL);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGWINCH, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ})
+    ::signal(sig, SIG_DFL);
+  if (fileSizeLimit >= 0) {
+    rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
   if (::login_tty(slave) != 0) _exit(126);
   if (directory[0] != '\0' && ::chdir(directory) != 0) _exit(126);
   ::execve(argv[0], argv, envp);
@@ -139,7 +145,7 @@ void UtilProcess::start(const Options& options) {
 
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) execChild(slave, directory, argv.data(), envp.data());
+  if (pid_ == 0) execChild(slave, directory, argv.data(), envp.data(), options.fileSizeLimit);
 }
 
 void UtilProcess::drain() {

@@ -69,6 +69,7 @@ class UtilProcess : public Drainable {
     std::vector<std::pair<std::string, std::string>> environment;
     int rows = 25;
     int cols = 80;
+    long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes (ulimit -f); -1: the test's own
   };
 
   UtilProcess();  // the default Options

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,28 @@ TEST_F(ImageDownloadTest, AnOversizeImageRaisesCondition5AfterItsHeader) {
     EXPECT_EQ(condition.number(), 5);
   }
   EXPECT_EQ(printer.received(), "\x02IAIBIG\r");
+}
+
+// An 8 GiB image is not its low 32 bits (0 bytes: the header alone and "Downloaded").
+TEST_F(ImageDownloadTest, AnImageOfFourGibibytesOrMoreRaisesCondition5AfterItsHeader) {
+  constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
+  state().currentExtension = ".IMG";
+  state().imageHeader = "\x02IAI";
+  for (std::uint64_t size : {kFourGiB + 64, 2 * kFourGiB}) {
+    SCOPED_TRACE(size);
+    writeFile("HUGE.IMG", "");
+    std::filesystem::resize_file("HUGE.IMG", size);  // sparse: no disk is used
+    terminal.typeText("huge\r");
+    try {
+      downloadImage();
+      ADD_FAILURE() << "no condition raised";
+    } catch (const ErrorCondition& condition) {
+      EXPECT_EQ(condition.number(), 5);
+    }
+    EXPECT_FALSE(state().hostFile.isOpen());
+    EXPECT_EQ(printer.receiveAvailable(), "\x02IAIHUGE\r") << "the header only";
+    state().printer.closeChannel();
+  }
 }
 
 TEST_F(ImageDownloadTest, LeavingTheDownloadMenuBlanksItsBoxAndTheRowsBelow) {

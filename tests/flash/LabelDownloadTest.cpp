@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "app/ProgramState.h"
@@ -104,6 +106,22 @@ TEST_F(LabelDownloadTest, EachNamingModeSendsTheCleanedDataAndItsStoreCommand) {
   }
 }
 
+// Closing the line waits for the transmitter to send what is queued (seconds on a slow
+// line): the result line is on the operator's screen before that wait, not after it.
+TEST_F(LabelDownloadTest, TheResultLineIsPaintedBeforeClosingWaitsForTheLine) {
+  writeFile("SHIP1.LBL", kClear + kBody + kEnd + kStore);
+  std::string shownWithTheLineOpen;  // row 23 at the last paint before the line closed
+  terminal.onPresent = [&](const Screen& screen) {
+    if (!state().printer.isOpen()) return;
+    shownWithTheLineOpen.clear();
+    for (int column = 1; column <= 80; ++column) shownWithTheLineOpen += static_cast<char>(screen.at(23, column).ch);
+  };
+  terminal.typeText("ship1\r");
+  downloadLabelFormat();
+  EXPECT_EQ(shownWithTheLineOpen, centredRow("SHIP1.LBL Downloaded", 30));
+  EXPECT_FALSE(state().printer.isOpen());
+}
+
 TEST_F(LabelDownloadTest, AFileOfOnlyTheClearLineSendsOnlyTheStoreCommand) {
   writeFile("EMPTY.LBL", kClear);
   writeFile("NOTHING.LBL", "");
@@ -159,6 +177,26 @@ TEST_F(LabelDownloadTest, AFileLongerThanTheLongestTextRaisesCondition5BeforeAny
   }
   EXPECT_FALSE(state().printer.isOpen()) << "the printer channel is opened only after the read";
   EXPECT_EQ(printer.received(), "");
+}
+
+// A length beyond 32 bits must not pass for its low bits: 4 GiB + 64 bytes is not 64.
+TEST_F(LabelDownloadTest, AFileOfFourGibibytesOrMoreRaisesCondition5BeforeAnythingIsSent) {
+  constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
+  for (std::uint64_t size : {kFourGiB + 64, 2 * kFourGiB}) {
+    SCOPED_TRACE(size);
+    writeFile("HUGE.LBL", "");
+    std::filesystem::resize_file("HUGE.LBL", size);  // sparse: no disk is used
+    terminal.typeText("huge\r");
+    try {
+      downloadLabelFormat();
+      ADD_FAILURE() << "no condition raised";
+    } catch (const ErrorCondition& condition) {
+      EXPECT_EQ(condition.number(), 5);
+    }
+    EXPECT_FALSE(state().printer.isOpen());
+    EXPECT_FALSE(state().hostFile.isOpen());
+    EXPECT_EQ(printer.received(), "");
+  }
 }
 
 TEST_F(LabelDownloadTest, AFileOfExactlyTheLongestTextIsReadWhole) {

@@ -92,7 +92,8 @@ expect_phrases "$util_page" \
   "at least 80 columns by 25 rows" \
   "keeps no settings between runs" \
   "Any other argument prints the usage text on standard error and exits with status 2." \
-  "Esc and Yes" "Hit any key to return to system" "128+n" "SIGTERM, SIGHUP or SIGINT" \
+  "Esc and Yes" "Hit any key to return to system" "128+n" "SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2 or SIGALRM" \
+  "SIGPIPE and SIGXFSZ are ignored" \
   "\"CAN'T OPEN COM PORT\"" "for 2 seconds, and starts the program again with the default settings" \
   "LOG.DAT The terminal mode capture, in the current directory; appended to" \
   "whatever the case of the name on disk" "created with this upper-case name" \

@@ -106,6 +106,20 @@ TEST_F(HostFileTest, RawReadingAdvancesFromTheStartAndFileLengthKeepsThePosition
   EXPECT_EQ(file.readBytes(3), "345");
 }
 
+// Sparse files, so that the lengths cost no disk: every bit of the length counts, also
+// beyond 32 bits.
+TEST_F(HostFileTest, FileLengthIsTheWholeLengthOfAFileBeyondFourGibibytes) {
+  constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
+  for (std::uint64_t size : {kFourGiB - 1, kFourGiB, kFourGiB + 64, 2 * kFourGiB}) {
+    SCOPED_TRACE(size);
+    writeFile("HUGE.IMG", "");
+    std::filesystem::resize_file("HUGE.IMG", size);
+    file.openFile("HUGE.IMG", FileMode::rawReading);
+    EXPECT_EQ(file.fileLength(), size);
+    file.closeChannel();
+  }
+}
+
 TEST_F(HostFileTest, ACountBeyondTheLongestTextIsAnIllegalFunctionCall) {
   writeFile("BIG.LBL", std::string(40000, 'x'));
   file.openFile("BIG.LBL", FileMode::rawReading);

@@ -38,6 +38,29 @@ TEST(ReceiveQueue, KeepsTheOldest512AndMarksTheOverflow) {
   EXPECT_EQ(queue.size(), 511);
 }
 
+// A reader that must not lose replies raises the limit for a while: the queue then keeps
+// that many; lowered again, it keeps what it holds and takes nothing more until it is
+// back under the limit.
+TEST(ReceiveQueue, ARaisedLimitKeepsMoreAndTheOldBoundComesBackWhenLowered) {
+  ReceiveQueue queue;
+  queue.setCapacity(2000);
+  for (int i = 0; i < 1500; ++i) queue.receive('a');
+  EXPECT_EQ(queue.size(), 1500);
+  EXPECT_EQ(conditionOfCheck(queue), 0);
+  for (int i = 0; i < 600; ++i) queue.receive('b');
+  EXPECT_EQ(queue.size(), 2000);
+  EXPECT_EQ(conditionOfCheck(queue), 69);
+
+  queue.setCapacity(ReceiveQueue::kCapacity);
+  queue.receive('c');
+  EXPECT_EQ(queue.size(), 2000) << "bytes already queued stay";
+  EXPECT_EQ(conditionOfCheck(queue), 69);
+  EXPECT_EQ(drained(queue), std::string(1500, 'a') + std::string(500, 'b'));
+  for (int i = 0; i < 515; ++i) queue.receive('d');
+  EXPECT_EQ(queue.size(), 512);
+  EXPECT_EQ(conditionOfCheck(queue), 69);
+}
+
 TEST(ReceiveQueue, LineErrorComesFirstAndRaisingClearsBothMarks) {
   ReceiveQueue queue;
   for (int i = 0; i < 512; ++i) queue.receive('a');

@@ -174,6 +174,27 @@ TEST_F(SerialChannelTest, CancelCheckAbandonsAWait) {
   EXPECT_THROW(channel.readBytes(1, [] { return true; }), ReadCancelled);
 }
 
+// A printer that reads nothing: once the kernel's buffer is full the write waits for
+// room. The check is asked only after the line has taken nothing for a while, and its
+// true gives up; a line that keeps taking bytes never asks it.
+TEST_F(SerialChannelTest, AWriteThatTheLineStopsTakingAsksTheCancelCheck) {
+  open();
+  int asked = 0;
+  const std::string block(64 * 1024, 'W');
+  EXPECT_THROW(channel.write(block, [&] { return ++asked == 3; }), WriteCancelled);
+  EXPECT_EQ(asked, 3);
+
+  asked = 0;
+  pty.receiveAvailable();  // the printer reads again
+  channel.write("ABC", [&] { return ++asked > 0; });
+  EXPECT_EQ(asked, 0) << "a line that takes the bytes is not stalled";
+  for (int tries = 0; tries < 2000 && !pty.received().ends_with("ABC"); ++tries) ::usleep(1000);
+  const std::string& arrived = pty.received();
+  ASSERT_TRUE(arrived.ends_with("ABC"));
+  EXPECT_EQ(arrived.find_first_not_of('W'), arrived.size() - 3) << "a part of the block, then ABC";
+  EXPECT_LT(arrived.size() - 3, block.size());
+}
+
 TEST_F(SerialChannelTest, BytesSentBeforeTheOpenAreNotKept) {
   pty.send("XYZ");
   open();
@@ -264,6 +285,43 @@ TEST_F(SerialChannelTest, ClosingAClosedChannelDoesNothing) {
   EXPECT_EQ(conditionOf([&] { channel.write("A"); }), 52);
 }
 
+// Closing drains the transmitter first, a wait of up to closeDrainLimit on a slow line
+// (a pseudo-terminal's drain returns at once): what the owner hands in runs before it,
+// once per close of an open line, while the line is still open.
+TEST_F(SerialChannelTest, ClosingRunsItsBeforeDrainFirstWhileTheLineIsStillOpen) {
+  int runs = 0;
+  bool openWhenRun = false;
+  SerialChannel* self = nullptr;
+  SerialChannel hooked([&] {
+    ++runs;
+    openWhenRun = self->isOpen() && self->descriptor() >= 0;
+  });
+  self = &hooked;
+  hooked.closeChannel();
+  EXPECT_EQ(runs, 0) << "a closed channel has nothing to drain";
+
+  hooked.openChannel(kOpenText);
+  hooked.write("AB");
+  hooked.closeChannel();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(openWhenRun);
+  EXPECT_EQ(pty.receive(2), "AB");
+  hooked.closeChannel();
+  EXPECT_EQ(runs, 1);
+
+  // Moving hands the hook over with the line; a channel that goes away runs nothing.
+  hooked.openChannel(kOpenText);
+  {
+    SerialChannel moved(std::move(hooked));
+    self = &moved;
+    moved.closeChannel();
+    EXPECT_EQ(runs, 2);
+    moved.openChannel(kOpenText);
+  }
+  EXPECT_EQ(runs, 2);
+  EXPECT_FALSE(hooked.isOpen());
+}
+
 TEST_F(SerialChannelTest, ClosingDiscardsWhatWasNotRead) {
   open();
   pty.send("XYZ");
@@ -273,14 +331,22 @@ TEST_F(SerialChannelTest, ClosingDiscardsWhatWasNotRead) {
   EXPECT_TRUE(channel.atEnd());
 }
 
-TEST_F(SerialChannelTest, AHungUpLineRaisesOnReadAndWrite) {
+// A hung-up line is the line error wherever it is met: by a read or by a write, and
+// whether or not a look at the line has seen the hang-up first.
+TEST_F(SerialChannelTest, AHungUpLineRaisesTheLineErrorOnReadAndWrite) {
   open();
   pty.hangUp();
   EXPECT_EQ(channel.bytesWaiting(), 0);  // looking raises nothing
   EXPECT_EQ(conditionOf([&] { channel.readBytes(1); }), 57);
   EXPECT_EQ(conditionOf([&] { channel.readLine(); }), 57);
-  EXPECT_EQ(conditionOf([&] { channel.write("A"); }), 25);
+  EXPECT_EQ(conditionOf([&] { channel.write("A"); }), 57);
   EXPECT_NO_THROW(channel.closeChannel());
+
+  PtyPair second;
+  open();
+  second.hangUp();
+  EXPECT_EQ(conditionOf([&] { channel.write("A"); }), 57) << "a write that meets the hang-up first";
+  EXPECT_EQ(conditionOf([&] { channel.readBytes(1); }), 57) << "and the read after it";
 }
 
 TEST_F(SerialChannelTest, AHangUpEndsAWaitingRead) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/FileDescriptor.h"
+#include "platform/Signals.h"
 
 namespace vostra {
 namespace {
@@ -109,12 +110,15 @@ TEST_F(TerminalRestoreTest, AbortPutsTheTerminalBackAndStillKillsTheProcess) {
   EXPECT_EQ(written(), "<reset>");
 }
 
-TEST_F(TerminalRestoreTest, QuitSentFromOutsideIsHandledLikeACrash) {
-  int status = crashChild([] { ::kill(::getpid(), SIGQUIT); });
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGQUIT);
-  EXPECT_TRUE(cooked());
-  EXPECT_EQ(written(), "<reset>");
+// SIGQUIT from outside asks the program to end, as SIGTERM does: the guard, made after
+// the termination handlers as the terminal makes it, leaves it to them, so that the
+// program unwinds (files completed, terminal restored) instead of dying.
+TEST_F(TerminalRestoreTest, QuitSentFromOutsideIsLeftToTheTerminationRequest) {
+  int status = crashChild([] { ::kill(::getpid(), SIGQUIT); ::_exit(terminationSignal()); },
+                          [] { installTerminationSignals(); });
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), SIGQUIT);
+  EXPECT_EQ(written(), "") << "no crash reset";
 }
 
 // A handler that was there before (a sanitizer's, say) still gets the fault.

@@ -121,6 +121,61 @@ TEST_F(DirectoryReaderTest, TwentyFiveLinesPauseTwiceWithThePromptScrollingAway)
   EXPECT_EQ(rowText(24), kRule);
 }
 
+// A full printer: while the first page waits for its key (far longer than the silence
+// limit), the printer answers with hundreds of lines more than the 512-byte queue holds.
+// Every line is listed after the key, in order, ten to a page as ever.
+TEST_F(DirectoryReaderTest, HundredsOfLinesArrivingDuringAPauseAreAllListedAfterTheKey) {
+  constexpr int kLines = 300;
+  std::vector<std::string> lines;
+  std::string first, rest;  // the first 15 lines on the request, the rest during the pause
+  for (int i = 1; i <= kLines; ++i) {
+    lines.push_back("A LBL FORMAT" + std::to_string(1000 + i).substr(1) + "              0");
+    (i <= 15 ? first : rest) += lines.back() + "\r";
+  }
+  std::vector<std::vector<std::string>> pages;  // rows 13 to 22 at each pause
+  double promptSince = -1;
+  answerWith(first, [&] {
+    if (terminal.keysLeft() || rowText(23) != centred(kPrompt, 27)) return;
+    const double now = clock.monotonicSeconds();
+    if (promptSince < 0) {
+      promptSince = now;
+      pages.emplace_back();
+      for (int row = 13; row <= 22; ++row) pages.back().push_back(rowText(row));
+    }
+    if (pages.size() == 1 && now - promptSince < 1.0) return;
+    if (pages.size() == 1 && !rest.empty()) {
+      printer.writeAll(rest);  // some 9 KB while the operator reads the first page
+      rest.clear();
+    }
+    if (pages.size() == 1 && now - promptSince < 30.0) return;
+    terminal.type(" ");
+    promptSince = -1;
+  });
+  EXPECT_TRUE(read());
+  ASSERT_EQ(pages.size(), static_cast<std::size_t>(kLines / 10 - 1));
+  for (std::size_t page = 0; page < pages.size(); ++page)
+    for (std::size_t i = 0; i < 10; ++i)
+      EXPECT_EQ(pages[page][i], padded(lines[page * 10 + i])) << "page " << page + 1 << " line " << i + 1;
+  for (int row = 13; row <= 22; ++row)
+    EXPECT_EQ(rowText(row), padded(lines[static_cast<std::size_t>(kLines - 23 + row)])) << row;
+  EXPECT_EQ(rowText(23), kBlank);
+}
+
+// The listing keeps the replies only while it runs: the channel it leaves open for its
+// caller holds its usual 512 bytes again.
+TEST_F(DirectoryReaderTest, TheChannelLeftOpenHoldsItsUsual512BytesAgain) {
+  answerWith("FIRST\r");
+  EXPECT_TRUE(read());
+  printer.send(std::string(600, 'x'));
+  EXPECT_EQ(state().printer.bytesWaiting(), 512);
+  try {
+    state().printer.readBytes(1);
+    ADD_FAILURE() << "no overflow";
+  } catch (const ErrorCondition& condition) {
+    EXPECT_EQ(condition.number(), 69);
+  }
+}
+
 TEST_F(DirectoryReaderTest, EscBeforeAnyLineAbortsWithoutAReply) {
   terminal.type("\x1b");
   EXPECT_FALSE(read());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -165,6 +167,37 @@ TEST_F(PacedSenderTest, EscDuringASuspensionAbandonsTheTransfer) {
   EXPECT_EQ(pty.receiveAvailable(), "A");
   EXPECT_EQ(rowText(kFirstRow), kStopped);
   EXPECT_EQ(rowText(kFirstRow + 1), kAborted);
+}
+
+// A printer that reads nothing: the kernel takes some kilobytes, then the write waits for
+// room that never comes. Esc abandons the transfer there as in an XOFF wait. (Without a
+// way out the write would wait until the printer reads again, which it does after a while
+// so that the test ends either way.)
+TEST_F(PacedSenderTest, EscWhileTheLineTakesNothingAbandonsTheTransfer) {
+  const std::string buffer(32767, 'L');
+  std::atomic<bool> sent{false};
+  std::thread printerReadsLate([&] {
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         !sent && std::chrono::steady_clock::now() < until;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!sent) {
+      pty.receiveAvailable();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  terminal.type("q");
+  terminal.type("\x1b");
+  const SendResult result = PacedSender::send(channel, buffer);
+  sent = true;
+  printerReadsLate.join();
+
+  EXPECT_EQ(result, SendResult::aborted);
+  EXPECT_EQ(rowText(kFirstRow), kAborted);
+  EXPECT_EQ(console().readKeyNoWait(), "") << "the key typed before Esc goes with it";
+  channel.closeChannel();
+  const std::string& arrived = pty.received();
+  EXPECT_LT(arrived.size(), buffer.size()) << "nothing more was sent after the Esc";
+  EXPECT_GT(arrived.size(), 1000u) << "the kernel took what it could first";
 }
 
 TEST_F(PacedSenderTest, TheCheckLooksOnlyWhenTheCountSaysSo) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TerminalSessionFixture.h"
 #include "platform/ErrorCondition.h"
@@ -51,6 +52,22 @@ TEST_F(TerminalModeTest, DrawsItsScreenAndLeavesRowsTwoToTwentyFourCleared) {
   EXPECT_EQ(console().viewportTop(), 2);
   EXPECT_EQ(console().viewportBottom(), 24);
   EXPECT_FALSE(state().printer.isOpen());
+}
+
+// Closing the line on the way out waits for the transmitter (seconds on a slow line):
+// the cleared rows are on the operator's screen before that wait, not the old panel.
+TEST_F(TerminalModeTest, LeavingPaintsTheClearedRowsBeforeClosingWaitsForTheLine) {
+  bytes("HI");
+  std::vector<std::string> shownWithTheLineOpen;  // rows 2 to 24 at the last paint before the close
+  terminal.onPresent = [&](const Screen& screen) {
+    if (!state().printer.isOpen()) return;
+    shownWithTheLineOpen.clear();
+    for (int row = 2; row <= 24; ++row) shownWithTheLineOpen.push_back(cells(screen, row));
+  };
+  run();
+  ASSERT_EQ(shownWithTheLineOpen.size(), 23u);
+  for (int row = 2; row <= 24; ++row)
+    EXPECT_EQ(shownWithTheLineOpen[static_cast<std::size_t>(row - 2)], std::string(80, ' ')) << "row " << row;
 }
 
 TEST_F(TerminalModeTest, LeavesTitleAndStatusRowsAlone) {
