@@ -10,18 +10,18 @@ namespace {
 
 constexpr double kPauseSeconds = 2.0;
 
-void showConditionMessage(int number) {
+void showConditionMessage(Condition condition) {
   Console& con = console();
-  switch (number) {
-    case 69:
+  switch (condition) {
+    case Condition::communicationBufferOverflow:
       showCentered("\xC9" + std::string(36, '\xCD') + "\xBB", true);
       showCentered("\xBA COMMUNICATION BUFFER OVERFLOW ERROR\xBA", true);
       showCentered("\xC8" + std::string(36, '\xCD') + "\xBC", true);
       break;
-    case 25: con.writeLine("DEVICE FAULT;"); break;
-    case 57: con.write("CHECK SCALE, DEVICE I/O OR BAUD RATE ERROR"); break;
-    case 68: con.write("CAN'T OPEN COM PORT"); break;
-    case 24: con.write("DEVICE TIMEOUT"); break;
+    case Condition::deviceFault: con.writeLine("DEVICE FAULT;"); break;
+    case Condition::deviceIoError: con.write("CHECK SCALE, DEVICE I/O OR BAUD RATE ERROR"); break;
+    case Condition::deviceUnavailable: con.write("CAN'T OPEN COM PORT"); break;
+    case Condition::deviceTimeout: con.write("DEVICE TIMEOUT"); break;
     default: break;
   }
 }
@@ -36,19 +36,14 @@ void pause(double seconds) {
 
 }  // namespace
 
-void installProgramTrap() { state().activeTrap = ActiveTrap::program; }
-void installTrap(ActiveTrap trap) { state().activeTrap = trap; }
-ActiveTrap activeTrap() { return state().activeTrap; }
-
 void handleProgramError(const ErrorCondition& condition) {
-  installTrap(ActiveTrap::handling);
   try {
     Console& con = console();
     con.resetViewport();
     normalColors();
     con.clearScreen();
     con.moveCursor(13, 1);
-    showConditionMessage(condition.number());
+    showConditionMessage(condition.condition());
     con.resetViewport();
     // The message is up before closing waits for the transmitter, which can take
     // seconds on a slow line; the pause follows the close.

@@ -2,22 +2,14 @@
 // The program-wide error trap: a failure closes the serial channel, shows a message for
 // the serial conditions from row 13 of a blank screen, pauses 2 seconds and restarts.
 //
-// Traps are try/catch blocks at the places that decide what a failure means. The
-// active-trap slot in ProgramState records which one is in force; while a trap is
-// handling a condition the slot says `handling`, and a condition raised then takes
-// the fatal path.
+// Traps are try/catch blocks at the places that decide what a failure means. A
+// condition raised while a trap handles one takes the fatal path: the handler here
+// catches its own, and a local trap's handler runs under handleTrapped, whose
+// UntrappedCondition the program-wide trap sends there.
 
 #include "platform/ErrorCondition.h"
 
 namespace vostra {
-
-enum class ActiveTrap { program, fileList, fileName, handling };
-
-// Makes the program-wide trap the active one.
-void installProgramTrap();
-// Makes `trap` the active one (the host file selection traps, or `handling`).
-void installTrap(ActiveTrap trap);
-ActiveTrap activeTrap();
 
 // Shows the message of `condition`, pauses 2 seconds (monotonic clock), then returns:
 // the caller restarts the program (restartProgram).

@@ -32,11 +32,6 @@ class ConsoleAttachment {
   ConsoleAttachment& operator=(const ConsoleAttachment&) = delete;
 };
 
-void trapped(const ErrorCondition& condition) {
-  if (activeTrap() == ActiveTrap::handling) fatalCondition(condition);
-  handleProgramError(condition);
-}
-
 int runOnTerminal() {
   CursesTerminal terminal;
   SystemClock clock;
@@ -59,9 +54,11 @@ void runUnderProgramTrap() {
     try {
       startUp();
     } catch (const ErrorCondition& condition) {
-      trapped(condition);
+      handleProgramError(condition);
     } catch (const std::bad_alloc&) {
-      trapped(ErrorCondition(7));
+      handleProgramError(ErrorCondition(Condition::outOfMemory));
+    } catch (const UntrappedCondition& untrapped) {
+      fatalCondition(untrapped.condition);
     }
   }
 }

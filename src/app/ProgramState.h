@@ -63,8 +63,6 @@ struct ProgramState {
   bool selectionCancelled = false;
   std::string imageHeader;
 
-  ActiveTrap activeTrap = ActiveTrap::program;
-
   // Channel 1, the printer, and channel 2, the host file. Closing the printer waits for
   // its transmitter (seconds on a slow line): the screen is painted first.
   SerialChannel printer{[] { console().present(); }};

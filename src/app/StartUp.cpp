@@ -13,7 +13,6 @@
 namespace vostra {
 
 void startUp() {
-  installProgramTrap();
   ProgramState& s = state();
   fillProgramState(s);
   Console& con = console();

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <string>
 
-#include "app/ErrorRecovery.h"
 #include "app/ProgramState.h"
 #include "platform/Console.h"
 #include "platform/HostFile.h"
@@ -63,7 +62,7 @@ char retryOrQuit() {
   }
 }
 
-// Condition 71 in either trap: the notice in the area `clearArea` blanks before and
+// A drive that is not ready, in either trap: the notice in the area `clearArea` blanks before and
 // after it; R retries, Q cancels the selection.
 TrapOutcome driveNotReady(void (*clearArea)()) {
   clearArea();
@@ -105,12 +104,12 @@ bool askFileName() {
 
 TrapOutcome fileListTrap(const ErrorCondition& condition) {
   ProgramState& s = state();
-  switch (condition.number()) {
-    case 53:
+  switch (condition.condition()) {
+    case Condition::fileNotFound:
       showCentered("<ERROR - No " + lastThree(s.currentExtension) + " Files Found>", true);
       s.selectionCancelled = true;
       return TrapOutcome::cancelled;
-    case 71:
+    case Condition::diskNotReady:
       return driveNotReady(clearListArea);
     default:
       return TrapOutcome::otherFailure;
@@ -120,37 +119,32 @@ TrapOutcome fileListTrap(const ErrorCondition& condition) {
 void showHostFiles() {
   ProgramState& s = state();
   s.selectionCancelled = false;
-  installTrap(ActiveTrap::fileList);
   ListStep step = ListStep::rules;
-  TrapOutcome outcome = TrapOutcome::retry;
-  while (outcome == TrapOutcome::retry) {
+  for (;;) {
     try {
       for (; step <= ListStep::listing; step = nextStep(step)) runListStep(step);
-      break;
+      return;
     } catch (const ErrorCondition& condition) {
-      installTrap(ActiveTrap::handling);
-      outcome = fileListTrap(condition);
-      if (outcome == TrapOutcome::retry) installTrap(ActiveTrap::fileList);
+      const TrapOutcome outcome = handleTrapped([&] { return fileListTrap(condition); });
+      if (outcome == TrapOutcome::cancelled) return;
+      if (outcome == TrapOutcome::otherFailure) break;
     }
   }
-  installProgramTrap();
-  if (outcome == TrapOutcome::otherFailure) {
-    // One more try without a local trap: a second failure reaches the program-wide one.
-    s.selectionCancelled = true;
-    clearListArea();
-    runListStep(step);
-  }
+  // One more try without a local trap: a second failure reaches the program-wide one.
+  s.selectionCancelled = true;
+  clearListArea();
+  runListStep(step);
 }
 
 TrapOutcome fileNameTrap(const ErrorCondition& condition) {
-  switch (condition.number()) {
-    case 53:
+  switch (condition.condition()) {
+    case Condition::fileNotFound:
       showForOneSecond("<ERROR - File Not Found>");
       return TrapOutcome::restartStep;
-    case 64:
+    case Condition::badFileName:
       showForOneSecond("<ERROR - Invalid File Name>");
       return TrapOutcome::restartStep;
-    case 71:
+    case Condition::diskNotReady:
       return driveNotReady(clearEntryArea);
     default:
       clearEntryArea();
@@ -162,32 +156,22 @@ void enterFileName() {
   ProgramState& s = state();
   for (;;) {
     s.selectionCancelled = false;
-    installTrap(ActiveTrap::fileName);
     bool named = false;
     TrapOutcome outcome = TrapOutcome::retry;
     while (outcome == TrapOutcome::retry) {
       try {
         named = named || askFileName();
-        if (!named) {
+        if (named)
+          s.hostFile.openFile(s.chosenFileName + s.currentExtension, FileMode::reading);
+        else
           s.selectionCancelled = true;
-          clearEntryArea();
-          installProgramTrap();
-          return;
-        }
-        s.hostFile.openFile(s.chosenFileName + s.currentExtension, FileMode::reading);
         clearEntryArea();
-        installProgramTrap();
         return;
       } catch (const ErrorCondition& condition) {
-        installTrap(ActiveTrap::handling);
-        outcome = fileNameTrap(condition);
-        if (outcome != TrapOutcome::cancelled) installTrap(ActiveTrap::fileName);
+        outcome = handleTrapped([&] { return fileNameTrap(condition); });
       }
     }
-    if (outcome == TrapOutcome::cancelled) {
-      installProgramTrap();
-      return;
-    }
+    if (outcome == TrapOutcome::cancelled) return;
   }
 }
 

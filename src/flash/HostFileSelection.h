@@ -1,7 +1,8 @@
 #pragma once
 // Choosing a host file before a download, and the label format name before a sample
 // print. Each step clears `selectionCancelled` first and sets it when it ends without
-// a usable answer; each ends with the program-wide error trap in force.
+// a usable answer. The selection traps handle their conditions under handleTrapped: a
+// condition raised while they handle one is untrapped.
 
 #include "platform/ErrorCondition.h"
 
@@ -24,11 +25,11 @@ enum class TrapOutcome {
   otherFailure, // the file list: the failing step is repeated once without a trap
 };
 
-// The trap of showHostFiles: 53 shows "<ERROR - No ... Files Found>", 71 asks
-// "Press R to retry, Q to quit"; any other number is left to the caller.
+// The trap of showHostFiles: file not found shows "<ERROR - No ... Files Found>", a
+// drive not ready asks "Press R to retry, Q to quit"; any other is left to the caller.
 TrapOutcome fileListTrap(const ErrorCondition& condition);
-// The trap of enterFileName: 53 and 64 show their message for one second, 71 asks R/Q,
-// anything else starts the entry again.
+// The trap of enterFileName: file not found and a bad file name show their message for
+// one second, a drive not ready asks R/Q, anything else starts the entry again.
 TrapOutcome fileNameTrap(const ErrorCondition& condition);
 
 }  // namespace vostra

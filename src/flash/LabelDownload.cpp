@@ -95,7 +95,7 @@ std::string readWholeHostFile(const std::string& name) {
   const std::uint64_t length = file.fileLength();
   if (length > static_cast<std::uint64_t>(kLongestText)) {
     file.closeChannel();
-    throw ErrorCondition(5);
+    throw ErrorCondition(Condition::illegalFunctionCall);
   }
   std::string data = file.readBytes(static_cast<int>(length));
   file.closeChannel();

@@ -59,7 +59,7 @@ void Console::attach(Terminal* terminal, Clock* clock) {
 void Console::changed() { dirty_ = true; }
 
 void Console::setViewport(int top, int bottom) {
-  if (top < 1 || top > bottom || bottom > kScreenRows) throw ErrorCondition(5);
+  if (top < 1 || top > bottom || bottom > kScreenRows) throw ErrorCondition(Condition::illegalFunctionCall);
   top_ = top;
   bottom_ = bottom;
   row_ = top;
@@ -89,7 +89,7 @@ void Console::moveCursor(std::optional<int> row, std::optional<int> column) {
   int newRow = row.value_or(row_);
   int newColumn = column.value_or(std::min(column_, kScreenColumns));
   if (!(inViewport(newRow) || newRow == kScreenRows) || newColumn < 1 || newColumn > kScreenColumns)
-    throw ErrorCondition(5);
+    throw ErrorCondition(Condition::illegalFunctionCall);
   row_ = newRow;
   column_ = newColumn;
   changed();
@@ -99,14 +99,14 @@ void Console::setCursorVisible(bool visible, std::optional<int> startLine,
                                std::optional<int> stopLine) {
   if ((startLine && (*startLine < 0 || *startLine > 31)) ||
       (stopLine && (*stopLine < 0 || *stopLine > 31)) || (stopLine && !startLine))
-    throw ErrorCondition(5);
+    throw ErrorCondition(Condition::illegalFunctionCall);
   screen_.cursorVisible = visible;
   if (startLine) screen_.blockCursor = *startLine <= 1 && stopLine.value_or(*startLine) >= 7;
   changed();
 }
 
 void Console::setColors(int foreground, int background) {
-  if (foreground < 0 || foreground > 31 || background < 0 || background > 15) throw ErrorCondition(5);
+  if (foreground < 0 || foreground > 31 || background < 0 || background > 15) throw ErrorCondition(Condition::illegalFunctionCall);
   attr_ = static_cast<std::uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) |
                                     (foreground >= 16 ? 0x80 : 0));
 }

@@ -24,8 +24,6 @@ struct Listed {
   friend bool operator==(const Listed& a, const Listed& b) { return a.name == b.name; }
 };
 
-[[noreturn]] void raiseErrno(int fallback) { throw ErrorCondition(conditionForErrno(errno, fallback)); }
-
 // DEMO.LBL gives "DEMO    .LBL      ": the name in 8 columns, "." and the extension in
 // 4, then "<DIR> " or 6 blanks.
 std::string entryText(const Listed& entry) {
@@ -41,8 +39,8 @@ std::string entryText(const Listed& entry) {
 std::vector<Listed> matchingEntries(const std::string& directory, const std::string& pattern) {
   auto entries = fileSystem().readDirectory(directory);
   if (!entries) {
-    if (errno == ENOENT || errno == ENOTDIR) throw ErrorCondition(53);
-    raiseErrno(57);
+    if (errno == ENOENT || errno == ENOTDIR) throw ErrorCondition(Condition::fileNotFound);
+    raiseErrno(Condition::deviceIoError);
   }
   std::vector<Listed> listed;
   for (const auto& entry : *entries) {
@@ -60,17 +58,17 @@ std::vector<Listed> matchingEntries(const std::string& directory, const std::str
 void listDirectory(std::string_view pattern) {
   checkDosName(pattern, true);
   DosPath dos = splitDosName(pattern);
-  if (dos.name.empty()) throw ErrorCondition(52);
+  if (dos.name.empty()) throw ErrorCondition(Condition::badFileNameOrNumber);
   FileSystem& fs = fileSystem();
   Console& con = console();
 
   auto current = fs.currentDirectory();
-  if (!current) raiseErrno(53);
+  if (!current) raiseErrno(Condition::fileNotFound);
   con.writeLine(*current);
 
-  std::string directory = resolveDirectory(dos, 53);
+  std::string directory = resolveDirectory(dos, Condition::fileNotFound);
   std::vector<Listed> listed = matchingEntries(directory, dos.name);
-  if (listed.empty()) throw ErrorCondition(53);
+  if (listed.empty()) throw ErrorCondition(Condition::fileNotFound);
   for (const auto& entry : listed) {
     con.write(entryText(entry));
     if (con.cursorColumn() - 1 + kEntryWidth >= 80) con.writeLine();
@@ -78,7 +76,7 @@ void listDirectory(std::string_view pattern) {
   con.writeLine();
 
   auto freeBytes = fs.freeBytes(directory);
-  if (!freeBytes) raiseErrno(57);
+  if (!freeBytes) raiseErrno(Condition::deviceIoError);
   con.writeLine(" " + std::to_string(*freeBytes) + " Bytes free");
 }
 

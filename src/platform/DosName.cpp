@@ -47,13 +47,13 @@ std::string elevenCharacters(std::string_view name) {
 
 // The entries of `directory`, or nullopt when it may be searched but not read.
 std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory,
-                                                     int missingDirectory) {
+                                                     Condition missingDirectory) {
   auto entries = fileSystem().readDirectory(directory);
   if (entries) return entries;
   int error = errno;
   if (error == ENOENT || error == ENOTDIR) throw ErrorCondition(missingDirectory);
   if (error == EACCES) return std::nullopt;
-  throw ErrorCondition(conditionForErrno(error, 57));
+  throw ErrorCondition(conditionForErrno(error, Condition::deviceIoError));
 }
 
 // The entry of `entries` that `upperName` names: the exact name first, then the first
@@ -83,11 +83,11 @@ std::string dosUpper(std::string_view text) {
 }
 
 void checkDosName(std::string_view name, bool wildcards) {
-  if (name.empty()) throw ErrorCondition(52);
+  if (name.empty()) throw ErrorCondition(Condition::badFileNameOrNumber);
   std::size_t start = hasDrive(name) ? 2 : 0;
   for (char c : name.substr(start)) {
-    if (forbidden(c)) throw ErrorCondition(64);
-    if (!wildcards && (c == '*' || c == '?')) throw ErrorCondition(64);
+    if (forbidden(c)) throw ErrorCondition(Condition::badFileName);
+    if (!wildcards && (c == '*' || c == '?')) throw ErrorCondition(Condition::badFileName);
   }
 }
 
@@ -119,7 +119,7 @@ bool matchesDosPattern(std::string_view pattern, std::string_view name) {
   return true;
 }
 
-std::string resolveDirectory(const DosPath& name, int missingDirectory) {
+std::string resolveDirectory(const DosPath& name, Condition missingDirectory) {
   const std::string& typed = name.directory;
   std::string resolved = typed.starts_with('/') ? "/" : "";
   std::size_t pos = typed.starts_with('/') ? 1 : 0;
@@ -141,7 +141,7 @@ std::string resolveDirectory(const DosPath& name, int missingDirectory) {
   return resolved.empty() ? "." : resolved;
 }
 
-HostPath resolveHostPath(const DosPath& name, int missingDirectory) {
+HostPath resolveHostPath(const DosPath& name, Condition missingDirectory) {
   std::string directory = resolveDirectory(name, missingDirectory);
   std::string prefix = name.directory.empty() ? "" : directory;
   auto entries = entriesOf(directory, missingDirectory);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ErrorCondition.h"
+
 namespace vostra {
 
 // The text with a to z turned into A to Z; every other byte stays.
@@ -39,10 +41,10 @@ struct HostPath {
   bool exists = false; // the last component was found on disk
 };
 // Finds `name` on disk. A directory component that does not exist raises
-// `missingDirectory` (76 when opening a file, 53 when listing); a drive without a
-// medium and other failures to read a directory raise their errno condition.
-HostPath resolveHostPath(const DosPath& name, int missingDirectory);
+// `missingDirectory` (pathNotFound when opening a file, fileNotFound when listing); a
+// drive without a medium and other failures to read a directory raise their errno condition.
+HostPath resolveHostPath(const DosPath& name, Condition missingDirectory);
 // The directory of `name` as the file system knows it ("." for the current one).
-std::string resolveDirectory(const DosPath& name, int missingDirectory);
+std::string resolveDirectory(const DosPath& name, Condition missingDirectory);
 
 }  // namespace vostra

@@ -7,59 +7,71 @@ namespace vostra {
 namespace {
 
 struct Message {
-  int number;
+  Condition condition;
   std::string_view text;
 };
 
 constexpr Message kMessages[] = {
-    {5, "Illegal function call"},   {7, "Out of memory"},
-    {14, "Out of string space"},    {24, "Device timeout"},
-    {25, "Device fault"},           {52, "Bad file name or number"},
-    {53, "File not found"},         {54, "Bad file mode"},
-    {55, "File already open"},      {57, "Device I/O error"},
-    {61, "Disk full"},              {62, "Input past end of file"},
-    {64, "Bad file name"},          {67, "Too many files"},
-    {68, "Device unavailable"},     {69, "Communication-buffer overflow"},
-    {70, "Permission denied"},      {71, "Disk not ready"},
-    {72, "Disk-media error"},       {75, "Path/File access error"},
-    {76, "Path not found"},
+    {Condition::illegalFunctionCall, "Illegal function call"},
+    {Condition::outOfMemory, "Out of memory"},
+    {Condition::outOfStringSpace, "Out of string space"},
+    {Condition::deviceTimeout, "Device timeout"},
+    {Condition::deviceFault, "Device fault"},
+    {Condition::badFileNameOrNumber, "Bad file name or number"},
+    {Condition::fileNotFound, "File not found"},
+    {Condition::badFileMode, "Bad file mode"},
+    {Condition::fileAlreadyOpen, "File already open"},
+    {Condition::deviceIoError, "Device I/O error"},
+    {Condition::diskFull, "Disk full"},
+    {Condition::inputPastEndOfFile, "Input past end of file"},
+    {Condition::badFileName, "Bad file name"},
+    {Condition::tooManyFiles, "Too many files"},
+    {Condition::deviceUnavailable, "Device unavailable"},
+    {Condition::communicationBufferOverflow, "Communication-buffer overflow"},
+    {Condition::permissionDenied, "Permission denied"},
+    {Condition::diskNotReady, "Disk not ready"},
+    {Condition::diskMediaError, "Disk-media error"},
+    {Condition::pathFileAccessError, "Path/File access error"},
+    {Condition::pathNotFound, "Path not found"},
 };
 
 }  // namespace
 
-ErrorCondition::ErrorCondition(int number, std::source_location where)
-    : number_(number), where_(where) {}
+ErrorCondition::ErrorCondition(Condition condition, std::source_location where)
+    : condition_(condition), where_(where) {}
 
-const char* ErrorCondition::what() const noexcept { return conditionMessage(number_).data(); }
+const char* ErrorCondition::what() const noexcept { return conditionMessage(condition_).data(); }
 
 std::string ErrorCondition::place() const {
   return std::string(where_.function_name()) + " (" + where_.file_name() + ":" +
          std::to_string(where_.line()) + ")";
 }
 
-std::string_view conditionMessage(int number) {
+std::string_view conditionMessage(Condition condition) {
   for (const auto& message : kMessages)
-    if (message.number == number) return message.text;
+    if (message.condition == condition) return message.text;
   return "Unprintable error";
 }
 
-int conditionForErrno(int error, int fallback) {
+Condition conditionForErrno(int error, Condition fallback) {
   switch (error) {
-    case ENOENT: return 53;
-    case ENOTDIR: return 76;
-    case EACCES: case EPERM: case EROFS: case ETXTBSY: return 70;
-    case EISDIR: return 75;
-    case ENOSPC: case EDQUOT: case EFBIG: return 61;
-    case EMFILE: case ENFILE: return 67;
-    case ENOMEDIUM: return 71;
-    case EIO: return 57;
-    case ENAMETOOLONG: case EINVAL: case EILSEQ: return 64;
-    case ENOMEM: return 7;
-    case EBUSY: return 70;
-    case ENXIO: case ENODEV: return 68;
-    case EMEDIUMTYPE: return 72;
+    case ENOENT: return Condition::fileNotFound;
+    case ENOTDIR: return Condition::pathNotFound;
+    case EACCES: case EPERM: case EROFS: case ETXTBSY: return Condition::permissionDenied;
+    case EISDIR: return Condition::pathFileAccessError;
+    case ENOSPC: case EDQUOT: case EFBIG: return Condition::diskFull;
+    case EMFILE: case ENFILE: return Condition::tooManyFiles;
+    case ENOMEDIUM: return Condition::diskNotReady;
+    case EIO: return Condition::deviceIoError;
+    case ENAMETOOLONG: case EINVAL: case EILSEQ: return Condition::badFileName;
+    case ENOMEM: return Condition::outOfMemory;
+    case EBUSY: return Condition::permissionDenied;
+    case ENXIO: case ENODEV: return Condition::deviceUnavailable;
+    case EMEDIUMTYPE: return Condition::diskMediaError;
     default: return fallback;
   }
 }
+
+void raiseErrno(Condition fallback) { throw ErrorCondition(conditionForErrno(errno, fallback)); }
 
 }  // namespace vostra

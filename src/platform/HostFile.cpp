@@ -20,20 +20,24 @@ constexpr int kLongestText = 32767;  // a count is a signed 16-bit number
 
 // Opening for reading is an existence test: every failure is "not found" except the
 // ones that say why the file cannot be reached.
-int readingCondition(int error) {
-  int number = conditionForErrno(error, 53);
-  switch (number) {
-    case 64: case 70: case 71: case 72: case 75: case 76: return number;
-    default: return 53;
+Condition readingCondition(int error) {
+  const Condition condition = conditionForErrno(error, Condition::fileNotFound);
+  switch (condition) {
+    case Condition::badFileName: case Condition::permissionDenied: case Condition::diskNotReady:
+    case Condition::diskMediaError: case Condition::pathFileAccessError:
+    case Condition::pathNotFound:
+      return condition;
+    default:
+      return Condition::fileNotFound;
   }
 }
 
-int openCondition(int error, FileMode mode, bool existed) {
+Condition openCondition(int error, FileMode mode, bool existed) {
   if (mode == FileMode::reading) return readingCondition(error);
   // An existing file that may not be written is read-only; a missing one that cannot
   // be created sits in a write-protected directory.
-  if (error == EACCES && existed && mode == FileMode::appending) return 75;
-  return conditionForErrno(error, 53);
+  if (error == EACCES && existed && mode == FileMode::appending) return Condition::pathFileAccessError;
+  return conditionForErrno(error, Condition::fileNotFound);
 }
 
 // Non-blocking, so that a FIFO without a peer cannot hold the program in open().
@@ -50,8 +54,6 @@ int openFlags(FileMode mode) {
 
 // Directories, FIFOs and sockets are not files that can be read whole or appended to.
 bool openableAsFile(mode_t type) { return !S_ISDIR(type) && !S_ISFIFO(type) && !S_ISSOCK(type); }
-
-[[noreturn]] void raiseErrno(int fallback) { throw ErrorCondition(conditionForErrno(errno, fallback)); }
 
 }  // namespace
 
@@ -71,18 +73,18 @@ HostFile& HostFile::operator=(HostFile&& other) noexcept {
 }
 
 void HostFile::openFile(std::string_view name, FileMode mode) {
-  if (isOpen()) throw ErrorCondition(55);
+  if (isOpen()) throw ErrorCondition(Condition::fileAlreadyOpen);
   checkDosName(name, false);
   DosPath dos = splitDosName(name);
-  if (dos.name.empty()) throw ErrorCondition(52);
-  HostPath where = resolveHostPath(dos, 76);
+  if (dos.name.empty()) throw ErrorCondition(Condition::badFileNameOrNumber);
+  HostPath where = resolveHostPath(dos, Condition::pathNotFound);
 
   FileSystem& fs = fileSystem();
   FileDescriptor fd(fs.open(where.path, openFlags(mode), 0666));
   if (!fd) throw ErrorCondition(openCondition(errno, mode, where.exists));
   struct stat info {};
-  if (fs.stat(fd.get(), &info) != 0) raiseErrno(57);
-  if (!openableAsFile(info.st_mode)) throw ErrorCondition(75);
+  if (fs.stat(fd.get(), &info) != 0) raiseErrno(Condition::deviceIoError);
+  if (!openableAsFile(info.st_mode)) throw ErrorCondition(Condition::pathFileAccessError);
   if (mode == FileMode::appending) placeAppendPosition(fd.get(), info);
   fd_ = std::move(fd);
   mode_ = mode;
@@ -98,32 +100,32 @@ void HostFile::placeAppendPosition(int fd, const struct stat& info) {
     off_t from = size > static_cast<off_t>(kEndSearch) ? size - static_cast<off_t>(kEndSearch) : 0;
     std::string tail(static_cast<std::size_t>(size - from), '\0');
     ssize_t got = fs.pread(fd, tail.data(), tail.size(), from);
-    if (got < 0) raiseErrno(57);
+    if (got < 0) raiseErrno(Condition::deviceIoError);
     tail.resize(static_cast<std::size_t>(got));
     if (std::size_t at = tail.find(kEndOfFile); at != std::string::npos) {
       size = from + static_cast<off_t>(at);
-      if (fs.truncate(fd, size) != 0) raiseErrno(57);
+      if (fs.truncate(fd, size) != 0) raiseErrno(Condition::deviceIoError);
     }
   }
-  if (fs.seek(fd, size, SEEK_SET) < 0 && S_ISREG(info.st_mode)) raiseErrno(57);
+  if (fs.seek(fd, size, SEEK_SET) < 0 && S_ISREG(info.st_mode)) raiseErrno(Condition::deviceIoError);
 }
 
 std::uint64_t HostFile::fileLength() {
   requireOpen();
   if (mode_ == FileMode::appending) flush();
   struct stat info {};
-  if (fileSystem().stat(fd_.get(), &info) != 0) raiseErrno(57);
+  if (fileSystem().stat(fd_.get(), &info) != 0) raiseErrno(Condition::deviceIoError);
   return static_cast<std::uint64_t>(info.st_size);
 }
 
 std::string HostFile::readBytes(int count) {
   requireMode(FileMode::rawReading);
-  if (count < 0 || count > kLongestText) throw ErrorCondition(5);
+  if (count < 0 || count > kLongestText) throw ErrorCondition(Condition::illegalFunctionCall);
   std::string bytes(static_cast<std::size_t>(count), '\0');
   std::size_t have = 0;
   while (have < bytes.size()) {
     ssize_t got = fileSystem().read(fd_.get(), bytes.data() + have, bytes.size() - have);
-    if (got < 0) raiseErrno(57);
+    if (got < 0) raiseErrno(Condition::deviceIoError);
     if (got == 0) break;
     have += static_cast<std::size_t>(got);
   }
@@ -153,7 +155,7 @@ void HostFile::closeChannel() {
     throw;
   }
   // The channel is closed even when the close reports a deferred write error.
-  if (fileSystem().close(fd_.release()) != 0) raiseErrno(57);
+  if (fileSystem().close(fd_.release()) != 0) raiseErrno(Condition::deviceIoError);
 }
 
 // Writes the buffered bytes. On failure they are dropped, so that closing the channel
@@ -163,8 +165,8 @@ void HostFile::flush() {
   std::size_t done = 0;
   while (done < pending.size()) {
     ssize_t put = fileSystem().write(fd_.get(), pending.data() + done, pending.size() - done);
-    if (put < 0) raiseErrno(57);
-    if (put == 0) throw ErrorCondition(61);
+    if (put < 0) raiseErrno(Condition::deviceIoError);
+    if (put == 0) throw ErrorCondition(Condition::diskFull);
     done += static_cast<std::size_t>(put);
   }
 }
@@ -180,12 +182,12 @@ void HostFile::abandon() noexcept {
 }
 
 void HostFile::requireOpen() const {
-  if (!isOpen()) throw ErrorCondition(52);
+  if (!isOpen()) throw ErrorCondition(Condition::badFileNameOrNumber);
 }
 
 void HostFile::requireMode(FileMode mode) const {
   requireOpen();
-  if (mode_ != mode) throw ErrorCondition(54);
+  if (mode_ != mode) throw ErrorCondition(Condition::badFileMode);
 }
 
 }  // namespace vostra

@@ -18,8 +18,8 @@ void ReceiveQueue::receive(std::uint8_t byte, bool lineError) {
 void ReceiveQueue::checkMarks() {
   const bool lineError = std::exchange(lineError_, false);
   const bool overflow = std::exchange(overflow_, false);
-  if (lineError) throw ErrorCondition(57);
-  if (overflow) throw ErrorCondition(69);
+  if (lineError) throw ErrorCondition(Condition::deviceIoError);
+  if (overflow) throw ErrorCondition(Condition::communicationBufferOverflow);
 }
 
 std::uint8_t ReceiveQueue::take() {

@@ -65,7 +65,7 @@ FileDescriptor openDevice(const std::string& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd || !::isatty(fd.get()) || !hasHardware(fd.get()) ||
       ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-    throw ErrorCondition(68);
+    throw ErrorCondition(Condition::deviceUnavailable);
   return fd;
 }
 
@@ -170,15 +170,15 @@ SerialChannel& SerialChannel::operator=(SerialChannel&& other) noexcept {
 }
 
 void SerialChannel::openChannel(std::string_view openText) {
-  if (isOpen()) throw ErrorCondition(55);
+  if (isOpen()) throw ErrorCondition(Condition::fileAlreadyOpen);
   SerialSettings settings = parseOpenText(openText);
   FileDescriptor fd = openDevice(serialDevicePath(settings.port));
   termios saved{};
-  if (::tcgetattr(fd.get(), &saved) != 0) throw ErrorCondition(68);
+  if (::tcgetattr(fd.get(), &saved) != 0) throw ErrorCondition(Condition::deviceUnavailable);
   termios mode = lineMode(saved, settings);
   if (::tcsetattr(fd.get(), TCSANOW, &mode) != 0 || ::tcgetattr(fd.get(), &mode) != 0) {
     ::tcsetattr(fd.get(), TCSANOW, &saved);
-    throw ErrorCondition(68);
+    throw ErrorCondition(Condition::deviceUnavailable);
   }
 
   // A pseudo-terminal has no modem lines: ENOTTY or EINVAL here is not an error.
@@ -208,7 +208,7 @@ bool SerialChannel::isOpen() const { return static_cast<bool>(fd_); }
 int SerialChannel::descriptor() const { return fd_.get(); }
 
 void SerialChannel::requireOpen() const {
-  if (!fd_) throw ErrorCondition(52);
+  if (!fd_) throw ErrorCondition(Condition::badFileNameOrNumber);
 }
 
 void SerialChannel::write(std::string_view bytes, const CancelCheck& cancel) {
@@ -242,9 +242,9 @@ void SerialChannel::write(std::string_view bytes, const CancelCheck& cancel) {
     } else if (written == 0 || lineGone(errno)) {
       // A hung-up line is the line error, as for a read that meets it.
       hungUp_ = true;
-      throw ErrorCondition(57);
+      throw ErrorCondition(Condition::deviceIoError);
     } else if (errno != EINTR) {
-      throw ErrorCondition(25);
+      throw ErrorCondition(Condition::deviceFault);
     }
   }
 }
@@ -315,7 +315,7 @@ std::uint8_t SerialChannel::takeByte(const CancelCheck& cancel) {
     drainedSinceTake_ = false;
     queue_.checkMarks();
     if (!queue_.empty()) return queue_.take();
-    if (hungUp_) throw ErrorCondition(57);
+    if (hungUp_) throw ErrorCondition(Condition::deviceIoError);
     int fd = fd_.get();
     console().idle(kReadWaitStep, {&fd, 1}, static_cast<bool>(cancel));
     if (cancel && cancel()) throw ReadCancelled{};
@@ -323,8 +323,8 @@ std::uint8_t SerialChannel::takeByte(const CancelCheck& cancel) {
 }
 
 std::string SerialChannel::readBytes(int count, const CancelCheck& cancel) {
-  if (count < 0) throw ErrorCondition(5);
-  if (count > kLongestText) throw ErrorCondition(14);
+  if (count < 0) throw ErrorCondition(Condition::illegalFunctionCall);
+  if (count > kLongestText) throw ErrorCondition(Condition::outOfStringSpace);
   requireOpen();
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(count));
@@ -336,7 +336,7 @@ std::string SerialChannel::readLine(const CancelCheck& cancel) {
   requireOpen();
   std::string line;
   auto append = [&line](std::uint8_t byte) {
-    if (line.size() >= static_cast<std::size_t>(kLongestText)) throw ErrorCondition(14);
+    if (line.size() >= static_cast<std::size_t>(kLongestText)) throw ErrorCondition(Condition::outOfStringSpace);
     line += static_cast<char>(byte);
   };
   std::uint8_t byte = takeByte(cancel);

@@ -47,7 +47,7 @@ bool isModemOption(std::string_view field) {
   return false;
 }
 
-[[noreturn]] void badText() { throw ErrorCondition(64); }
+[[noreturn]] void badText() { throw ErrorCondition(Condition::badFileName); }
 
 }  // namespace
 

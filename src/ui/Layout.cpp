@@ -9,7 +9,7 @@
 namespace vostra {
 
 std::string repeated(int count, char ch) {
-  if (count < 0) throw ErrorCondition(5);
+  if (count < 0) throw ErrorCondition(Condition::illegalFunctionCall);
   return std::string(static_cast<std::size_t>(count), ch);
 }
 

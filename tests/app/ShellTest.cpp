@@ -151,7 +151,7 @@ TEST_F(ShellTest, ATrappedFailureShowsItsMessagePausesAndResetsEverything) {
     if (shown.empty()) shown = rowText(13);
   };
   double before = clock.monotonicSeconds();
-  handleProgramError(ErrorCondition(68));
+  handleProgramError(ErrorCondition(Condition::deviceUnavailable));
   EXPECT_GE(clock.monotonicSeconds() - before, 2.0);
   EXPECT_LT(clock.monotonicSeconds() - before, 2.2);
   EXPECT_EQ(shown, "CAN'T OPEN COM PORT" + std::string(61, ' '));
@@ -159,23 +159,22 @@ TEST_F(ShellTest, ATrappedFailureShowsItsMessagePausesAndResetsEverything) {
   EXPECT_EQ(state().settings.portText, "");
   EXPECT_EQ(state().mainMenu.lastSelection, 0);
   EXPECT_EQ(state().chosenFileName, "");
-  EXPECT_EQ(activeTrap(), ActiveTrap::program);
 }
 
 TEST_F(ShellTest, TrapMessagesFromRowThirteen) {
   struct Case {
-    int condition;
+    Condition condition;
     int row, column;
     std::string text;
   };
   const Case cases[] = {
-      {25, 13, 1, "DEVICE FAULT;"},
-      {57, 13, 1, "CHECK SCALE, DEVICE I/O OR BAUD RATE ERROR"},
-      {24, 13, 1, "DEVICE TIMEOUT"},
-      {69, 13, 22, "\xC9" + std::string(36, '\xCD') + "\xBB"},
-      {69, 14, 22, "\xBA COMMUNICATION BUFFER OVERFLOW ERROR\xBA"},
-      {69, 15, 22, "\xC8" + std::string(36, '\xCD') + "\xBC"},
-      {64, 13, 1, std::string(80, ' ')},
+      {Condition::deviceFault, 13, 1, "DEVICE FAULT;"},
+      {Condition::deviceIoError, 13, 1, "CHECK SCALE, DEVICE I/O OR BAUD RATE ERROR"},
+      {Condition::deviceTimeout, 13, 1, "DEVICE TIMEOUT"},
+      {Condition::communicationBufferOverflow, 13, 22, "\xC9" + std::string(36, '\xCD') + "\xBB"},
+      {Condition::communicationBufferOverflow, 14, 22, "\xBA COMMUNICATION BUFFER OVERFLOW ERROR\xBA"},
+      {Condition::communicationBufferOverflow, 15, 22, "\xC8" + std::string(36, '\xCD') + "\xBC"},
+      {Condition::badFileName, 13, 1, std::string(80, ' ')},
   };
   for (const auto& c : cases) {
     std::string shown;
@@ -184,7 +183,7 @@ TEST_F(ShellTest, TrapMessagesFromRowThirteen) {
         shown = rowText(c.row, c.column, c.column + static_cast<int>(c.text.size()) - 1);
     };
     handleProgramError(ErrorCondition(c.condition));
-    EXPECT_EQ(shown, c.text) << "condition " << c.condition;
+    EXPECT_EQ(shown, c.text) << "condition " << static_cast<int>(c.condition);
   }
 }
 
@@ -202,7 +201,7 @@ TEST_F(ShellTest, TheTrapMessageIsPaintedBeforeClosingWaitsForThePrinterLine) {
     shownWithTheLineOpen.clear();
     for (int column = 1; column <= 80; ++column) shownWithTheLineOpen += static_cast<char>(screen.at(13, column).ch);
   };
-  handleProgramError(ErrorCondition(57));
+  handleProgramError(ErrorCondition(Condition::deviceIoError));
   EXPECT_EQ(shownWithTheLineOpen, testing::padded("CHECK SCALE, DEVICE I/O OR BAUD RATE ERROR"));
   EXPECT_FALSE(state().printer.isOpen());
 }
@@ -220,7 +219,7 @@ TEST_F(ShellTest, TheFatalMessageIsPaintedBeforeClosingWaitsForThePrinterLine) {
       for (int column = 1; column <= 80; ++column) shownWithTheLineOpen += static_cast<char>(screen.at(row, column).ch);
   };
   terminal.type({"x"});
-  EXPECT_THROW(fatalCondition(ErrorCondition(57)), ProgramExit);
+  EXPECT_THROW(fatalCondition(ErrorCondition(Condition::deviceIoError)), ProgramExit);
   EXPECT_EQ(shownWithTheLineOpen.rfind("Device I/O error (condition 57)", 0), 0u) << shownWithTheLineOpen;
   EXPECT_NE(shownWithTheLineOpen.find("Hit any key to return to system"), std::string::npos);
   EXPECT_FALSE(state().printer.isOpen());
@@ -236,7 +235,7 @@ TEST_F(ShellTest, TheFatalPathShowsTheMessageAndWhereAndWaitsForAKey) {
     terminal.type({"x"});
   };
   try {
-    fatalCondition(ErrorCondition(69));
+    fatalCondition(ErrorCondition(Condition::communicationBufferOverflow));
     FAIL();
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, 1);

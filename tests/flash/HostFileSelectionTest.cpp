@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 
-#include "app/ErrorRecovery.h"
 #include "app/ProgramState.h"
 #include "platform/Console.h"
 #include "platform/HostFileFixtures.h"
@@ -42,13 +42,11 @@ class HostFileSelectionTest : public testing::ConsoleTest {
     state() = ProgramState{};
   }
 
-  // Records rows `first` to `last` and the active trap at the first wait that
-  // finds no key, then types `keys`.
+  // Records rows `first` to `last` at the first wait that finds no key, then types `keys`.
   void atFirstWait(int first, int last, std::vector<KeyText> keys) {
     terminal.onWait = [this, first, last, keys] {
       if (waits++ > 0) return;
       for (int row = first; row <= last; ++row) seenRows.push_back(rowText(row));
-      trapWhileWaiting = activeTrap();
       for (const auto& key : keys) terminal.type(key);
     };
   }
@@ -59,7 +57,6 @@ class HostFileSelectionTest : public testing::ConsoleTest {
   InjectingFileSystem fs;
   int waits = 0;
   std::vector<std::string> seenRows;
-  ActiveTrap trapWhileWaiting = ActiveTrap::program;
   double start = clock.monotonicSeconds();
 };
 
@@ -74,7 +71,6 @@ TEST_F(HostFileSelectionTest, TheListStandsBetweenRulesBelowTheDirectoryLine) {
   EXPECT_EQ(rowText(16), kBlank);
   EXPECT_EQ(rowText(21), kRule);
   EXPECT_FALSE(state().selectionCancelled);
-  EXPECT_EQ(activeTrap(), ActiveTrap::program);
 }
 
 TEST_F(HostFileSelectionTest, NoMatchingFileShowsTheErrorOnRow14AndCancels) {
@@ -84,7 +80,6 @@ TEST_F(HostFileSelectionTest, NoMatchingFileShowsTheErrorOnRow14AndCancels) {
     EXPECT_EQ(rowText(14), centered("<ERROR - No " + std::string(extension + 1) + " Files Found>"));
     EXPECT_EQ(rowText(15), kBlank);
     EXPECT_TRUE(state().selectionCancelled);
-    EXPECT_EQ(activeTrap(), ActiveTrap::program);
   }
 }
 
@@ -97,11 +92,34 @@ TEST_F(HostFileSelectionTest, TheListIsShownAgainOnRWhenTheDriveWasNotReady) {
   EXPECT_EQ(seenRows[0], centered("<ERROR - Drive Not Ready>"));
   EXPECT_EQ(seenRows[1], centered("Press R to retry, Q to quit"));
   EXPECT_EQ(seenRows[2], kBlank);
-  EXPECT_EQ(trapWhileWaiting, ActiveTrap::handling);
   EXPECT_EQ(rowText(14), padded("DEMO    .PCX"));
   EXPECT_FALSE(state().selectionCancelled);
-  EXPECT_EQ(activeTrap(), ActiveTrap::program);
   EXPECT_FALSE(terminal.keysLeft());
+}
+
+// A condition raised while a selection trap handles one is beyond every trap: here the
+// keyboard fails while the notice waits for R or Q, in the file list and in the entry.
+TEST_F(HostFileSelectionTest, AFailureWhileATrapHandlesOneIsUntrapped) {
+  writeFile("DEMO.PCX", "x");
+  fs.directoryFailure = InjectingFileSystem::always(ENOMEDIUM);
+  fs.openFailure = InjectingFileSystem::always(ENOMEDIUM);
+  const std::function<void()> steps[] = {[] { showHostFiles(); },
+                                         [this] {
+                                           terminal.typeText("demo\r");
+                                           enterFileName();
+                                         }};
+  for (const auto& step : steps) {
+    waits = 0;
+    terminal.onWait = [this] {
+      if (waits++ > 0) throw ErrorCondition(Condition::deviceIoError);
+    };
+    try {
+      step();
+      FAIL() << "the failure in the trap was swallowed";
+    } catch (const UntrappedCondition& untrapped) {
+      EXPECT_EQ(untrapped.condition.condition(), Condition::deviceIoError);
+    }
+  }
 }
 
 TEST_F(HostFileSelectionTest, TheListIsCancelledOnQWhenTheDriveIsNotReady) {
@@ -112,7 +130,6 @@ TEST_F(HostFileSelectionTest, TheListIsCancelledOnQWhenTheDriveIsNotReady) {
   for (int row = 13; row <= 20; ++row) EXPECT_EQ(rowText(row), kBlank) << "row " << row;
   EXPECT_EQ(rowText(12), kRule);
   EXPECT_TRUE(state().selectionCancelled);
-  EXPECT_EQ(activeTrap(), ActiveTrap::program);
 }
 
 TEST_F(HostFileSelectionTest, AnyOtherListFailureIsTriedOnceMoreAndCancels) {
@@ -121,7 +138,6 @@ TEST_F(HostFileSelectionTest, AnyOtherListFailureIsTriedOnceMoreAndCancels) {
   showHostFiles();
   EXPECT_EQ(rowText(14), padded("DEMO    .PCX"));
   EXPECT_TRUE(state().selectionCancelled);
-  EXPECT_EQ(activeTrap(), ActiveTrap::program);
 }
 
 TEST_F(HostFileSelectionTest, ASecondOtherListFailureReachesTheProgramWideTrap) {
@@ -132,7 +148,6 @@ TEST_F(HostFileSelectionTest, ASecondOtherListFailureReachesTheProgramWideTrap) 
     FAIL() << "the second failure was swallowed";
   } catch (const ErrorCondition& condition) {
     EXPECT_EQ(condition.number(), 57);
-    EXPECT_EQ(activeTrap(), ActiveTrap::program);
   }
   EXPECT_TRUE(state().selectionCancelled);
 }
@@ -146,12 +161,10 @@ TEST_F(HostFileSelectionTest, AnExistingFileIsLeftOpenForTheCaller) {
   enterFileName();
   EXPECT_EQ(seenRows[1].substr(19, 14), "Enter Filename");
   EXPECT_EQ(seenRows[1].substr(45, 12), "\xBA DEMO     \xBA");
-  EXPECT_EQ(trapWhileWaiting, ActiveTrap::fileName);
   EXPECT_EQ(state().chosenFileName, "DEMO");
   EXPECT_TRUE(state().hostFile.isOpen());
   EXPECT_FALSE(state().selectionCancelled);
   for (int row = 22; row <= 24; ++row) EXPECT_EQ(rowText(row), kBlank) << "row " << row;
-  EXPECT_EQ(activeTrap(), ActiveTrap::program);
 }
 
 TEST_F(HostFileSelectionTest, EscCancelsWithNothingOpen) {
@@ -159,7 +172,6 @@ TEST_F(HostFileSelectionTest, EscCancelsWithNothingOpen) {
   enterFileName();
   EXPECT_TRUE(state().selectionCancelled);
   EXPECT_FALSE(state().hostFile.isOpen());
-  EXPECT_EQ(activeTrap(), ActiveTrap::program);
 }
 
 TEST_F(HostFileSelectionTest, BadNamesShowTheirMessageForOneSecondThenAskAgainEmpty) {
@@ -188,7 +200,6 @@ TEST_F(HostFileSelectionTest, BadNamesShowTheirMessageForOneSecondThenAskAgainEm
     EXPECT_EQ(state().chosenFileName, "A");
     EXPECT_TRUE(state().hostFile.isOpen());
     EXPECT_FALSE(state().selectionCancelled);
-    EXPECT_EQ(activeTrap(), ActiveTrap::program);
     state().hostFile.closeChannel();
   }
 }
@@ -200,7 +211,6 @@ TEST_F(HostFileSelectionTest, AMissingFileThenEscLeavesCancelled) {
   EXPECT_GE(elapsed(), 1.0);
   EXPECT_TRUE(state().selectionCancelled);
   EXPECT_FALSE(state().hostFile.isOpen());
-  EXPECT_EQ(activeTrap(), ActiveTrap::program);
 }
 
 TEST_F(HostFileSelectionTest, TheExistenceTestIsRepeatedOnRWhenTheDriveWasNotReady) {
@@ -211,13 +221,11 @@ TEST_F(HostFileSelectionTest, TheExistenceTestIsRepeatedOnRWhenTheDriveWasNotRea
   enterFileName();
   EXPECT_EQ(seenRows[0], centered("<ERROR - Drive Not Ready>"));
   EXPECT_EQ(seenRows[1], centered("Press R to retry, Q to quit"));
-  EXPECT_EQ(trapWhileWaiting, ActiveTrap::handling);
   EXPECT_TRUE(state().hostFile.isOpen());
   EXPECT_EQ(state().chosenFileName, "DEMO");
   EXPECT_FALSE(state().selectionCancelled);
   EXPECT_FALSE(terminal.keysLeft());
   for (int row = 22; row <= 24; ++row) EXPECT_EQ(rowText(row), kBlank) << "row " << row;
-  EXPECT_EQ(activeTrap(), ActiveTrap::program);
 }
 
 TEST_F(HostFileSelectionTest, TheFileNameIsCancelledOnQWhenTheDriveIsNotReady) {
@@ -229,7 +237,6 @@ TEST_F(HostFileSelectionTest, TheFileNameIsCancelledOnQWhenTheDriveIsNotReady) {
   EXPECT_TRUE(state().selectionCancelled);
   EXPECT_FALSE(state().hostFile.isOpen());
   for (int row = 22; row <= 24; ++row) EXPECT_EQ(rowText(row), kBlank) << "row " << row;
-  EXPECT_EQ(activeTrap(), ActiveTrap::program);
 }
 
 TEST_F(HostFileSelectionTest, AnyOtherFileNameFailureAsksAgainAtOnce) {
@@ -240,7 +247,6 @@ TEST_F(HostFileSelectionTest, AnyOtherFileNameFailureAsksAgainAtOnce) {
   enterFileName();
   EXPECT_EQ(elapsed(), 0.0);  // no message was shown
   EXPECT_TRUE(state().selectionCancelled);
-  EXPECT_EQ(activeTrap(), ActiveTrap::program);
 }
 
 TEST_F(HostFileSelectionTest, TheLabelFormatNameTakesSixteenCharactersWithSpaces) {
@@ -264,7 +270,6 @@ TEST_F(HostFileSelectionTest, TheLabelFormatNameTakesSixteenCharactersWithSpaces
   enterLabelFormatName();
   EXPECT_EQ(state().labelFormatName, "");
   EXPECT_TRUE(state().selectionCancelled);
-  EXPECT_EQ(activeTrap(), ActiveTrap::program);
 }
 
 }  // namespace

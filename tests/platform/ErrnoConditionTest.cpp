@@ -19,12 +19,12 @@ TEST(ErrnoConditionTest, EachErrnoStandsForItsCondition) {
       {EIO, 57},       {ENAMETOOLONG, 64}, {EILSEQ, 64}, {ENOMEM, 7},       {ENXIO, 68},
       {ENODEV, 68},
   };
-  for (const auto& c : cases) EXPECT_EQ(conditionForErrno(c.error, 0), c.condition) << "errno " << c.error;
+  for (const auto& c : cases) EXPECT_EQ(static_cast<int>(conditionForErrno(c.error, Condition::illegalFunctionCall)), c.condition) << "errno " << c.error;
 }
 
 TEST(ErrnoConditionTest, AnErrnoWithoutAMeaningGivesTheFallback) {
-  EXPECT_EQ(conditionForErrno(EAGAIN, 57), 57);
-  EXPECT_EQ(conditionForErrno(ECONNRESET, 53), 53);
+  EXPECT_EQ(conditionForErrno(EAGAIN, Condition::deviceIoError), Condition::deviceIoError);
+  EXPECT_EQ(conditionForErrno(ECONNRESET, Condition::fileNotFound), Condition::fileNotFound);
 }
 
 }  // namespace

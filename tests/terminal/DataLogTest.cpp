@@ -130,7 +130,7 @@ TEST_F(DataLogTest, EscWhileLoggingWritesThePartRowAndStopTime) {
 TEST_F(DataLogTest, UnwindingWhileLoggingKeepsEverythingReceived) {
   // A termination request or a failure raised while terminal mode waits.
   const std::function<void()> raisers[] = {[] { throw ProgramExit{128 + 15}; },
-                                           [] { throw ErrorCondition(69); }};
+                                           [] { throw ErrorCondition(Condition::communicationBufferOverflow); }};
   for (const auto& raise : raisers) {
     std::filesystem::remove("LOG.DAT");
     logOn();
