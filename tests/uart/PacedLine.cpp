@@ -1,0 +1,130 @@
+#include "PacedLine.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <stdexcept>
+#include <system_error>
+
+namespace vostra::uart {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The most the line sends at once after standing idle: one UART FIFO's worth, so that a
+// pause of the test's thread does not turn into a burst much faster than the line.
+constexpr double kBurstBytes = 32;
+
+[[noreturn]] void fail(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
+
+FileDescriptor openFifo(const std::filesystem::path& path) {
+  if (::mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST) fail("mkfifo " + path.string());
+  // Read and write: neither end waits for the other to open.
+  FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) fail("open " + path.string());
+  return fd;
+}
+
+FileDescriptor openPrinter(const std::string& device) {
+  FileDescriptor fd(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) fail("open " + device);
+  termios mode{};
+  if (::tcgetattr(fd.get(), &mode) != 0) fail("tcgetattr " + device);
+  ::cfmakeraw(&mode);
+  if (::tcsetattr(fd.get(), TCSANOW, &mode) != 0) fail("tcsetattr " + device);
+  return fd;
+}
+
+// Writes all of `bytes` to a non-blocking descriptor, waiting for room when it is full.
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd room{fd, POLLOUT, 0};
+      ::poll(&room, 1, 100);
+    } else if (n < 0 && errno != EINTR) {
+      fail("write");
+    }
+  }
+}
+
+}  // namespace
+
+PacedLine::PacedLine(std::filesystem::path path, double bytesPerSecond, const std::string& printerDevice)
+    : path_(std::move(path)),
+      toGuest_(openFifo(path_.string() + ".in")),
+      fromGuest_(openFifo(path_.string() + ".out")),
+      rate_(bytesPerSecond) {
+  // One page, the least a pipe holds: the delay line between the UART and the wire.
+  if (::fcntl(fromGuest_.get(), F_SETPIPE_SZ, 4096) < 0) fail("F_SETPIPE_SZ");
+  if (!printerDevice.empty()) printer_ = openPrinter(printerDevice);
+  mover_ = std::jthread([this](std::stop_token stop) { run(stop); });
+}
+
+PacedLine::~PacedLine() {
+  mover_.request_stop();
+  if (mover_.joinable()) mover_.join();
+}
+
+std::string PacedLine::received() const {
+  std::lock_guard lock(mutex_);
+  return received_;
+}
+
+std::size_t PacedLine::receivedCount() const {
+  std::lock_guard lock(mutex_);
+  return received_.size();
+}
+
+std::size_t PacedLine::waiting() const {
+  int bytes = 0;
+  ::ioctl(fromGuest_.get(), FIONREAD, &bytes);
+  return static_cast<std::size_t>(std::max(bytes, 0));
+}
+
+void PacedLine::send(std::string_view bytes) { writeAll(toGuest_.get(), bytes); }
+
+void PacedLine::run(std::stop_token stop) {
+  double allowance = 0;
+  auto last = Clock::now();
+  while (!stop.stop_requested()) {
+    pollfd answers{printer_ ? printer_.get() : -1, POLLIN, 0};
+    ::poll(&answers, 1, 2);
+    const auto now = Clock::now();
+    allowance = std::min(kBurstBytes, allowance + rate_ * std::chrono::duration<double>(now - last).count());
+    last = now;
+    takeOffTheLine(allowance);
+    if (printer_) passOnTheAnswers();
+  }
+}
+
+void PacedLine::takeOffTheLine(double& allowance) {
+  char buffer[64];
+  const auto wanted = std::min(sizeof buffer, static_cast<std::size_t>(allowance));
+  if (wanted == 0) return;
+  const ssize_t n = ::read(fromGuest_.get(), buffer, wanted);
+  if (n <= 0) return;
+  allowance -= static_cast<double>(n);
+  const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+  {
+    std::lock_guard lock(mutex_);
+    received_.append(bytes);
+  }
+  if (printer_) writeAll(printer_.get(), bytes);
+}
+
+void PacedLine::passOnTheAnswers() {
+  char buffer[256];
+  for (ssize_t n; (n = ::read(printer_.get(), buffer, sizeof buffer)) > 0;)
+    writeAll(toGuest_.get(), std::string_view(buffer, static_cast<std::size_t>(n)));
+}
+
+}  // namespace vostra::uart
