@@ -39,7 +39,9 @@ std::string newcEntry(std::string_view name, unsigned mode, std::size_t size, un
 std::string caseEnvironment(const GuestCase& guest) {
   std::string show;
   for (const auto& name : guest.show) show += (show.empty() ? "" : " ") + name;
-  return std::string("MONITOR=") + (guest.monitor ? "1" : "0") + "\nSHOW='" + show + "'\n";
+  std::string environment = std::string("MONITOR=") + (guest.monitor ? "1" : "0") + "\nSHOW='" + show + "'\n";
+  if (guest.terminateAtQueue > 0) environment += "TERM_AT=" + std::to_string(guest.terminateAtQueue) + "\n";
+  return environment;
 }
 
 std::string onPath(const std::string& program) {
@@ -91,7 +93,7 @@ e2e::UtilProcess::Options guestOptions(const GuestCase& guest, const fs::path& d
   e2e::UtilProcess::Options options;
   options.program = guestEmulator();
   options.workingDirectory = directory.string();
-  const std::string line = "pipe,id=line,path=" + linePath.string() + (guest.breaks ? ",mux=on" : "");
+  const std::string line = "socket,id=line,path=" + linePath.string() + (guest.breaks ? ",mux=on" : "");
   options.arguments = {
       "-nodefaults", "-no-user-config", "-display", "none", "-accel", "tcg", "-m", "256", "-smp", "1",
       "-no-reboot", "-kernel", guestKernel(), "-initrd", initramfs.string(),

@@ -4,7 +4,7 @@
 // the case's own (its /case.env and the files of vostra-util's working directory).
 //
 //   ttyS0  the console: vostra-util's screen, QEMU's standard input and output
-//   ttyS1  COM1, a 16550 whose far end is a PacedLine
+//   ttyS1  COM1, a 16550 whose far end is a PacedLine (a Unix socket)
 //   ttyS2  the results: after the program ends the guest writes its exit status, the
 //          files asked for and uart-monitor's report there (a file on the host)
 //   ttyS3  no UART behind it: COM2
@@ -30,6 +30,7 @@ struct GuestCase {
   // Files of the program's working directory: name and bytes.
   std::vector<std::pair<std::string, std::string>> files;
   bool monitor = false;            // run uart-monitor on /dev/ttyS1 beside the program
+  int terminateAtQueue = 0;        // > 0: the monitor sends SIGTERM once the queue holds this
   std::vector<std::string> show;   // files of the working directory to send back (LOG.DAT)
   bool breaks = false;             // a multiplexer on COM1: Ctrl-A b on the line is a break
 };

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <termios.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
@@ -23,11 +25,15 @@ constexpr double kBurstBytes = 32;
 
 [[noreturn]] void fail(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
-FileDescriptor openFifo(const std::filesystem::path& path) {
-  if (::mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST) fail("mkfifo " + path.string());
-  // Read and write: neither end waits for the other to open.
-  FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) fail("open " + path.string());
+FileDescriptor listenAt(const std::filesystem::path& path) {
+  FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!fd) fail("socket");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.string().size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long: " + path.string());
+  std::strcpy(address.sun_path, path.c_str());
+  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) fail("bind " + path.string());
+  if (::listen(fd.get(), 1) != 0) fail("listen");
   return fd;
 }
 
@@ -59,12 +65,7 @@ void writeAll(int fd, std::string_view bytes) {
 }  // namespace
 
 PacedLine::PacedLine(std::filesystem::path path, double bytesPerSecond, const std::string& printerDevice)
-    : path_(std::move(path)),
-      toGuest_(openFifo(path_.string() + ".in")),
-      fromGuest_(openFifo(path_.string() + ".out")),
-      rate_(bytesPerSecond) {
-  // One page, the least a pipe holds: the delay line between the UART and the wire.
-  if (::fcntl(fromGuest_.get(), F_SETPIPE_SZ, 4096) < 0) fail("F_SETPIPE_SZ");
+    : path_(std::move(path)), listener_(listenAt(path_)), rate_(bytesPerSecond) {
   if (!printerDevice.empty()) printer_ = openPrinter(printerDevice);
   mover_ = std::jthread([this](std::stop_token stop) { run(stop); });
 }
@@ -86,15 +87,28 @@ std::size_t PacedLine::receivedCount() const {
 
 std::size_t PacedLine::waiting() const {
   int bytes = 0;
-  ::ioctl(fromGuest_.get(), FIONREAD, &bytes);
+  ::ioctl(guest_.load(), FIONREAD, &bytes);
   return static_cast<std::size_t>(std::max(bytes, 0));
 }
 
-void PacedLine::send(std::string_view bytes) { writeAll(toGuest_.get(), bytes); }
+void PacedLine::send(std::string_view bytes) {
+  guest_.wait(-1);  // until QEMU has connected
+  writeAll(guest_.load(), bytes);
+}
+
+void PacedLine::acceptTheGuest() {
+  pollfd incoming{listener_.get(), POLLIN, 0};
+  if (::poll(&incoming, 1, 2) <= 0) return;
+  connection_.reset(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+  if (!connection_) return;
+  guest_ = connection_.get();
+  guest_.notify_all();
+}
 
 void PacedLine::run(std::stop_token stop) {
   double allowance = 0;
   auto last = Clock::now();
+  while (!stop.stop_requested() && !connection_) acceptTheGuest();
   while (!stop.stop_requested()) {
     pollfd answers{printer_ ? printer_.get() : -1, POLLIN, 0};
     ::poll(&answers, 1, 2);
@@ -110,7 +124,7 @@ void PacedLine::takeOffTheLine(double& allowance) {
   char buffer[64];
   const auto wanted = std::min(sizeof buffer, static_cast<std::size_t>(allowance));
   if (wanted == 0) return;
-  const ssize_t n = ::read(fromGuest_.get(), buffer, wanted);
+  const ssize_t n = ::read(connection_.get(), buffer, wanted);
   if (n <= 0) return;
   allowance -= static_cast<double>(n);
   const std::string_view bytes(buffer, static_cast<std::size_t>(n));
@@ -124,7 +138,7 @@ void PacedLine::takeOffTheLine(double& allowance) {
 void PacedLine::passOnTheAnswers() {
   char buffer[256];
   for (ssize_t n; (n = ::read(printer_.get(), buffer, sizeof buffer)) > 0;)
-    writeAll(toGuest_.get(), std::string_view(buffer, static_cast<std::size_t>(n)));
+    writeAll(connection_.get(), std::string_view(buffer, static_cast<std::size_t>(n)));
 }
 
 }  // namespace vostra::uart

@@ -119,5 +119,99 @@ TEST_P(UartDownload, EveryByteArrivesInOrderAndTheQueueStaysWithin512) {
 INSTANTIATE_TEST_SUITE_P(Paced, UartDownload, testing::Values(9600, 19200),
                          [](const auto& info) { return "Baud" + std::to_string(info.param); });
 
+// A printer slower than its 9600 baud line: it stops the sender with XOFF and lets it go
+// with XON, again and again; its buffer never overflows and the driver's queue never
+// holds more than the program allows.
+TEST_F(UartFlash, XoffAndXonFromASlowPrinterPaceTheDownload) {
+  const std::string body = labelBody(8000);
+  GuestCase guest;
+  guest.files = {{"FLOW.LBL", body}};
+  guest.monitor = true;
+  boot(guest, lineRate(9600), std::vector<std::string>{"--rate", "480", "--buffer", "4096", "--high-water", "1024",
+                                                       "--low-water", "512"});
+  openFlashMenu();
+  openDownloadMenu();
+  chooseDownload(1);
+  enterName("flow");
+  std::vector<std::string> messages = {std::string(30, ' ') + "TRANSMISSION STOPPED",
+                                       std::string(29, ' ') + "TRANSMISSION RESTARTED"};
+  ASSERT_TRUE(util->waitUntil([&] {
+    for (int row = 22; row <= 24; ++row)
+      std::erase_if(messages, [&](const std::string& text) { return util->row(row).find(text) != std::string::npos; });
+    return messages.empty();
+  }, milliseconds(30000))) << util->dump();
+  const std::string result = "FLOW.LBL Downloaded";
+  ASSERT_TRUE(util->waitUntil([&] { return util->row(23) == centredRow(result, 30) && downloadMenuShows(1); },
+                              milliseconds(60000)))
+      << util->dump();
+  ASSERT_TRUE(waitForTranscript("stored=\"FLOW\" bytes=8000")) << transcript();
+  EXPECT_EQ(line->received(), body + "\x02sAFLOW\r");
+  EXPECT_EQ(received(), line->received());
+  EXPECT_TRUE(e2e::transcriptLines(transcript(), "LOST").empty()) << "the printer lost nothing";
+  const auto flow = e2e::transcriptLines(transcript(), "FLOW");
+  EXPECT_GE(std::count_if(flow.begin(), flow.end(), [](const std::string& l) { return l.starts_with("XOFF"); }), 2)
+      << transcript();
+
+  util->keyEsc();
+  ASSERT_TRUE(util->waitUntil([&] { return flashMenuShows(2); })) << util->dump();
+  util->keyEsc();
+  const MonitorReport report = parseMonitor(endProgram()["MONITOR"]);
+  EXPECT_LE(report.outqMax, 512);
+  EXPECT_GE(report.outqUnder("9600 8N1"), 256) << "the line was slow enough to fill the queue";
+}
+
+// 7 data bits with parity: the driver really runs the port with CS7 and PARENB (PARODD
+// for Odd) while the file goes out; QEMU's UART passes the bytes unchanged.
+struct ParityCase {
+  const char* name;
+  int choice;              // the parity sub-menu: 1 Even, 2 Odd, 3 None
+  const char* letter;      // E or O
+};
+
+class UartParity : public UartFlash, public testing::WithParamInterface<ParityCase> {};
+
+TEST_P(UartParity, SevenDataBitsWithParityAreSetOnTheDriver) {
+  const std::string body = labelBody(6000);
+  GuestCase guest;
+  guest.files = {{"SEVEN.LBL", body}};
+  guest.monitor = true;
+  boot(guest, lineRate(9600));
+  const std::string portSpec = std::string("COM1:9600,") + GetParam().letter + ",7,1";
+  setUp(4, 2, 1, "COM1:9600,N,7,1");
+  setUp(3, 3, GetParam().choice, portSpec);
+  openFlashMenu();
+  openDownloadMenu();
+  download(1, "seven", "SEVEN.LBL Downloaded", milliseconds(40000));
+  ASSERT_TRUE(waitForTranscript("stored=\"SEVEN\" bytes=6000")) << transcript();
+  EXPECT_EQ(line->received(), body + "\x02sASEVEN\r");
+
+  util->keyEsc();
+  ASSERT_TRUE(util->waitUntil([&] { return flashMenuShows(2); })) << util->dump();
+  util->keyEsc();
+  const MonitorReport report = parseMonitor(endProgram(portSpec)["MONITOR"]);
+  EXPECT_GE(report.outqUnder(std::string("9600 7") + GetParam().letter + "1"), 256)
+      << "the bytes went out with the port set to 7 data bits and parity";
+  EXPECT_LE(report.outqMax, 512);
+}
+
+INSTANTIATE_TEST_SUITE_P(SevenBits, UartParity,
+                         testing::Values(ParityCase{"Even", 1, "E"}, ParityCase{"Odd", 2, "O"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// COM2 is a port with no UART behind it: the driver refuses it, the program says so
+// and starts again with its defaults.
+TEST_F(UartFlash, Com2WithNoUartCannotBeOpened) {
+  boot({}, lineRate(9600));
+  setUp(1, 1, 2, "COM2:9600,N,8,1");
+  openFlashMenu();
+  util->keyEnter();
+  ASSERT_TRUE(util->waitUntil([&] { return listMenuShows(1); })) << util->dump();
+  util->keyEnter();
+  ASSERT_TRUE(e2e::fault::waitForTrap(*util, e2e::fault::kCantOpenPort)) << util->dump();
+  ASSERT_TRUE(util->waitUntil([&] { return mainMenuOn(1); })) << util->dump();
+  EXPECT_EQ(line->received(), "") << "nothing went to COM1";
+  endProgram();
+}
+
 }  // namespace
 }  // namespace vostra::uart

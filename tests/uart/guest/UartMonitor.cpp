@@ -1,19 +1,27 @@
-// uart-monitor DEVICE: runs in the guest beside vostra-util and watches the serial port
-// from a descriptor of its own. Every millisecond it reads the driver's transmit queue
+// uart-monitor DEVICE [--term-at N]: runs in the guest beside vostra-util and watches
+// the serial port from a descriptor of its own. Every millisecond it reads the driver's transmit queue
 // (TIOCOUTQ) and the line settings (termios); on SIGTERM it prints the largest queue seen
 // and, for each line setting met, how often it was seen and the largest queue under it:
 //
 //   outq-max 512
 //   setting 9600 7E1 samples 2150 outq-max 512
 //
-// It reads nothing from the port, so every received byte stays for the program.
+// It reads nothing from the port, so every received byte stays for the program. With
+// --term-at N it sends SIGTERM to vostra-util once the queue holds N bytes or more (an
+// operator ending the program while bytes still wait for the line), and says so:
+//
+//   sent SIGTERM at outq 200
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -56,13 +64,30 @@ Setting& settingNamed(std::vector<Setting>& settings, const std::string& name) {
   return settings.back();
 }
 
+// The process whose name is `name`; -1 when there is none.
+pid_t processNamed(const std::string& name) {
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return -1;
+  pid_t found = -1;
+  while (dirent* entry = ::readdir(proc)) {
+    std::ifstream comm(std::string("/proc/") + entry->d_name + "/comm");
+    std::string text;
+    if (std::getline(comm, text) && text == name) found = std::atoi(entry->d_name);
+  }
+  ::closedir(proc);
+  return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: uart-monitor DEVICE\n");
+  const bool terminates = argc == 4 && std::strcmp(argv[2], "--term-at") == 0;
+  if (argc != 2 && !terminates) {
+    std::fprintf(stderr, "usage: uart-monitor DEVICE [--term-at N]\n");
     return 2;
   }
+  const int termAt = terminates ? std::atoi(argv[3]) : 0;
+  int terminatedAt = -1;
   const int fd = ::open(argv[1], O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     std::perror(argv[1]);
@@ -80,10 +105,15 @@ int main(int argc, char** argv) {
       ++setting.samples;
       if (queued > setting.outqMax) setting.outqMax = queued;
       if (queued > outqMax) outqMax = queued;
+      if (terminates && terminatedAt < 0 && queued >= termAt) {
+        const pid_t program = processNamed("vostra-util");
+        if (program > 0 && ::kill(program, SIGTERM) == 0) terminatedAt = queued;
+      }
     }
     ::nanosleep(&tick, nullptr);
   }
   std::printf("outq-max %d\n", outqMax);
+  if (terminatedAt >= 0) std::printf("sent SIGTERM at outq %d\n", terminatedAt);
   for (const Setting& setting : settings)
     std::printf("setting %s samples %ld outq-max %d\n", setting.name.c_str(), setting.samples, setting.outqMax);
   return 0;
