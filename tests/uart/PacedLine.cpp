@@ -92,7 +92,11 @@ std::size_t PacedLine::waiting() const {
 }
 
 void PacedLine::send(std::string_view bytes) {
-  guest_.wait(-1);  // until QEMU has connected
+  // QEMU connects as it starts, long before the guest could read anything.
+  for (int tries = 0; guest_.load() < 0; ++tries) {
+    if (tries == 3000) throw std::runtime_error("QEMU never connected to " + path_.string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   writeAll(guest_.load(), bytes);
 }
 
@@ -102,7 +106,6 @@ void PacedLine::acceptTheGuest() {
   connection_.reset(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
   if (!connection_) return;
   guest_ = connection_.get();
-  guest_.notify_all();
 }
 
 void PacedLine::run(std::stop_token stop) {

@@ -119,6 +119,40 @@ TEST_P(UartDownload, EveryByteArrivesInOrderAndTheQueueStaysWithin512) {
 INSTANTIATE_TEST_SUITE_P(Paced, UartDownload, testing::Values(9600, 19200),
                          [](const auto& info) { return "Baud" + std::to_string(info.param); });
 
+// At 1200 baud the last 512 bytes of a file take over four seconds to leave the driver's
+// queue after the program has written them: the result line must show at once, not
+// when the port has closed, and the bytes still arrive whole.
+TEST_F(UartFlash, TheResultOfADownloadShowsWhileTheQueueStillDrains) {
+  const std::string body = labelBody(900);
+  GuestCase guest;
+  guest.files = {{"SLOW.LBL", body}};
+  boot(guest, lineRate(1200));
+  const std::string portSpec = "COM1:1200,N,8,1";
+  setUp(2, 5, 2, portSpec);
+  openFlashMenu();
+  openDownloadMenu();
+  chooseDownload(1);
+  enterName("slow");
+  const std::string expected = body + "\x02sASLOW\r";
+  std::size_t stillInTheDriver = 0;
+  ASSERT_TRUE(util->waitUntil([&] {
+    if (util->row(23) != centredRow("SLOW.LBL Downloaded", 30)) return false;
+    // Neither taken off the line nor waiting on the host's end of it; less the UART's
+    // FIFO and shift register.
+    const std::size_t beyond = expected.size() - line->receivedCount() - line->waiting();
+    stillInTheDriver = beyond > 17 ? beyond - 17 : 0;
+    return true;
+  }, milliseconds(40000))) << util->dump();
+  EXPECT_GT(stillInTheDriver, 256u) << "the result showed only once the queue had drained";
+  ASSERT_TRUE(waitForTranscript("stored=\"SLOW\" bytes=900")) << transcript();
+  EXPECT_EQ(line->received(), expected);
+  ASSERT_TRUE(util->waitUntil([&] { return downloadMenuShows(1); })) << util->dump();
+  util->keyEsc();
+  ASSERT_TRUE(util->waitUntil([&] { return flashMenuShows(2); })) << util->dump();
+  util->keyEsc();
+  endProgram(portSpec);
+}
+
 // A printer slower than its 9600 baud line: it stops the sender with XOFF and lets it go
 // with XON, again and again; its buffer never overflows and the driver's queue never
 // holds more than the program allows.
