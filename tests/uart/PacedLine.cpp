@@ -19,7 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The most the line sends at once after standing idle: one UART FIFO's worth, so that a
+// The most the line sends at once after standing idle: two UART FIFOs' worth, so that a
 // pause of the test's thread does not turn into a burst much faster than the line.
 constexpr double kBurstBytes = 32;
 
@@ -47,19 +47,26 @@ FileDescriptor openPrinter(const std::string& device) {
   return fd;
 }
 
-// Writes all of `bytes` to a non-blocking descriptor, waiting for room when it is full.
-void writeAll(int fd, std::string_view bytes) {
+// Writes all of `bytes` to a non-blocking descriptor, waiting for room when it is full;
+// false when the far end has gone or takes nothing for 10 s. A socket is written with MSG_NOSIGNAL, so that a
+// guest that has powered off is a failed write and not a SIGPIPE.
+bool writeAll(int fd, std::string_view bytes, bool socket) {
+  auto giveUp = Clock::now() + std::chrono::seconds(10);
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (Clock::now() > giveUp) return false;
+    const ssize_t n = socket ? ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                             : ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
+      giveUp = Clock::now() + std::chrono::seconds(10);
     } else if (n < 0 && errno == EAGAIN) {
       pollfd room{fd, POLLOUT, 0};
       ::poll(&room, 1, 100);
     } else if (n < 0 && errno != EINTR) {
-      fail("write");
+      return false;
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -97,7 +104,7 @@ void PacedLine::send(std::string_view bytes) {
     if (tries == 3000) throw std::runtime_error("QEMU never connected to " + path_.string());
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  writeAll(guest_.load(), bytes);
+  if (!writeAll(guest_.load(), bytes, true)) fail("send to the guest");
 }
 
 void PacedLine::acceptTheGuest() {
@@ -135,13 +142,13 @@ void PacedLine::takeOffTheLine(double& allowance) {
     std::lock_guard lock(mutex_);
     received_.append(bytes);
   }
-  if (printer_) writeAll(printer_.get(), bytes);
+  if (printer_) writeAll(printer_.get(), bytes, false);
 }
 
 void PacedLine::passOnTheAnswers() {
   char buffer[256];
   for (ssize_t n; (n = ::read(printer_.get(), buffer, sizeof buffer)) > 0;)
-    writeAll(connection_.get(), std::string_view(buffer, static_cast<std::size_t>(n)));
+    writeAll(connection_.get(), std::string_view(buffer, static_cast<std::size_t>(n)), true);
 }
 
 }  // namespace vostra::uart
