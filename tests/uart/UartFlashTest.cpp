@@ -1,6 +1,8 @@
 // Flash programming on the real line: a listing and downloads of every kind, up to the
 // largest file allowed, byte for byte at the printer and on the screen, at 9600 and
-// 19200 baud with the line paced, while the driver's queue never holds more than 512.
+// 19200 baud with the line paced, while the driver's queue never holds more than 512;
+// a download's result at 1200 baud, XOFF/XON from a slow printer, 7 data bits with
+// parity as the driver runs them, and COM2 with no UART behind it.
 
 #include <gtest/gtest.h>
 

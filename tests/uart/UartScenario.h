@@ -4,10 +4,10 @@
 // vostra-sim (with its transcript, as in the e2e flash scenarios) or the test itself.
 // Every case boots a guest of its own with the files it needs.
 //
-//   boot(guest, lineRate(9600));                 // guest: a GuestCase; vostra-sim the printer
-//   ... the FlashScenario moves: openFlashMenu(), chooseDownload(1), enterName("ship1") ...
-//   EXPECT_EQ(line->received(), expected);                             // the wire
-//   auto results = endProgram();                                       // Esc, Yes, power off
+//   boot(guest, lineRate(9600));             // a GuestCase; vostra-sim as the printer
+//   openFlashMenu(); ...                      // the FlashScenario moves, as in tests/e2e
+//   EXPECT_EQ(line->received(), expected);    // the wire
+//   auto results = endProgram();              // Esc, Yes; the guest's results
 
 #include <gtest/gtest.h>
 

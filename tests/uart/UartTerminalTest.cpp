@@ -1,6 +1,6 @@
 // Terminal mode on the real line: received bytes in the panel and in LOG.DAT, a break
-// giving the line error, and leaving terminal mode (and the program) while the driver
-// still holds typed bytes for a slow line.
+// giving the line error, leaving terminal mode while the driver still holds typed bytes
+// for a slow line, and SIGTERM while it holds them for a line that does not move.
 
 #include <gtest/gtest.h>
 
