@@ -39,7 +39,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "app/Session.h"
 #include "platform/Console.h"
 #include "platform/ErrorCondition.h"
 #include "platform/FileDescriptor.h"
@@ -193,12 +193,11 @@ Result measure(const Run& run) {
   Line line;
   ::fcntl(line.master.get(), F_SETFL, ::fcntl(line.master.get(), F_GETFL) | O_NONBLOCK);
   ::setenv("VOSTRA_COM1", line.path.c_str(), 1);
-  fillProgramState(state());
-  state().settings.baudText = "19200";
-  state().portSpec = composePortSpec(state().settings);
+  Session session;
+  session.settings.baudText = "19200";
 
   BenchTerminal terminal;
-  if (run.logging) terminal.typeFirst(state().altLKey);
+  if (run.logging) terminal.typeFirst(KeyText{'\0', 38});  // Alt-L
   console().attach(&terminal, nullptr);
   console().setViewport(2, 24);
 
@@ -206,7 +205,7 @@ Result measure(const Run& run) {
   std::thread feeder([&] { feed(line, terminal, run, result); });
   const auto wallStart = Clock::now();
   try {
-    runTerminal();
+    runTerminal(session.printer, session.hostFile, openText(session.settings));
   } catch (const ErrorCondition& condition) {
     result.condition = condition.number();
     terminal.finish();
@@ -214,7 +213,7 @@ Result measure(const Run& run) {
   result.cpuSeconds = threadCpuSeconds() - terminal.startCpu();
   result.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
   feeder.join();
-  closeAllChannels();
+  closeAllChannels(session);
   console().attach(nullptr, nullptr);
   return result;
 }

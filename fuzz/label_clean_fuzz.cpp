@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "app/ProgramState.h"
 #include "flash/LabelDownload.h"
 
 namespace {
@@ -43,11 +42,6 @@ int namingModeOf(std::uint8_t byte) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vostra::fillProgramState(vostra::state());
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -1,6 +1,6 @@
 #include "app/ErrorRecovery.h"
 
-#include "app/ProgramState.h"
+#include "app/Session.h"
 #include "platform/Console.h"
 #include "platform/Signals.h"
 #include "ui/Layout.h"
@@ -36,7 +36,7 @@ void pause(double seconds) {
 
 }  // namespace
 
-void handleProgramError(const ErrorCondition& condition) {
+void handleProgramError(Session& session, const ErrorCondition& condition) {
   try {
     Console& con = console();
     con.resetViewport();
@@ -47,20 +47,15 @@ void handleProgramError(const ErrorCondition& condition) {
     con.resetViewport();
     // The message is up before closing waits for the transmitter, which can take
     // seconds on a slow line; the pause follows the close.
-    state().printer.closeChannel();
+    session.printer.closeChannel();
     pause(kPauseSeconds);
-    restartProgram();
+    closeAllChannels(session);
   } catch (const ErrorCondition& second) {
-    fatalCondition(second);
+    fatalCondition(session, second);
   }
 }
 
-void restartProgram() {
-  closeAllChannels();
-  state() = ProgramState{};
-}
-
-void fatalCondition(const ErrorCondition& condition) {
+void fatalCondition(Session& session, const ErrorCondition& condition) {
   Console& con = console();
   try {
     con.resetViewport();
@@ -75,7 +70,7 @@ void fatalCondition(const ErrorCondition& condition) {
     // The console itself failed: there is nothing left to show.
   }
   // The message is up before closing waits for the printer's transmitter.
-  closeAllChannels();
+  closeAllChannels(session);
   try {
     con.waitKey();
   } catch (const ErrorCondition&) {

@@ -7,18 +7,17 @@
 // catches its own, and a local trap's handler runs under handleTrapped, whose
 // UntrappedCondition the program-wide trap sends there.
 
+#include "app/Session.h"
 #include "platform/ErrorCondition.h"
 
 namespace vostra {
 
-// Shows the message of `condition`, pauses 2 seconds (monotonic clock), then returns:
-// the caller restarts the program (restartProgram).
-void handleProgramError(const ErrorCondition& condition);
-// Closes every channel and returns every field of ProgramState to its start value.
-void restartProgram();
+// Shows the message of `condition`, closes the printer channel, pauses 2 seconds
+// (monotonic clock) and closes the host file: the caller then starts a new session.
+void handleProgramError(Session& session, const ErrorCondition& condition);
 
 // A condition that no trap can take: channels closed, its message and where it
 // happened, "Hit any key to return to system", then the process ends with status 1.
-[[noreturn]] void fatalCondition(const ErrorCondition& condition);
+[[noreturn]] void fatalCondition(Session& session, const ErrorCondition& condition);
 
 }  // namespace vostra

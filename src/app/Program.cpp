@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/ErrorRecovery.h"
-#include "app/ProgramState.h"
+#include "app/Session.h"
 #include "app/StartUp.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -36,29 +36,30 @@ int runOnTerminal() {
   CursesTerminal terminal;
   SystemClock clock;
   ConsoleAttachment attachment(terminal, clock);
-  int status = 0;
   try {
     runUnderProgramTrap();
   } catch (const ProgramExit& exit) {
-    status = exit.status;
+    return exit.status;
   }
-  // Files first, so that nothing received is lost; the terminal is restored after.
-  closeAllChannels();
-  return status;
 }
 
 }  // namespace
 
 void runUnderProgramTrap() {
   for (;;) {
+    Session session;
     try {
-      startUp();
+      startUp(session);
     } catch (const ErrorCondition& condition) {
-      handleProgramError(condition);
+      handleProgramError(session, condition);
     } catch (const std::bad_alloc&) {
-      handleProgramError(ErrorCondition(Condition::outOfMemory));
+      handleProgramError(session, ErrorCondition(Condition::outOfMemory));
     } catch (const UntrappedCondition& untrapped) {
-      fatalCondition(untrapped.condition);
+      fatalCondition(session, untrapped.condition);
+    } catch (const ProgramExit&) {
+      // Files first, so that nothing received is lost; the terminal is restored after.
+      closeAllChannels(session);
+      throw;
     }
   }
 }
@@ -82,7 +83,6 @@ int runProgram(int argc, char** argv) {
   try {
     return runOnTerminal();
   } catch (const std::exception& error) {
-    closeAllChannels();
     std::fprintf(stderr, "vostra-util: %s\n", error.what());
     return 1;
   }

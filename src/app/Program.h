@@ -6,8 +6,9 @@ namespace vostra {
 // Returns the exit status.
 int runProgram(int argc, char** argv);
 
-// Runs start-up under the program-wide trap, restarting after every trapped failure,
-// until the program ends (ProgramExit propagates to the caller).
+// Runs start-up under the program-wide trap, each time in a new session: a trapped
+// failure ends the session and the next one starts, until the program ends
+// (ProgramExit propagates to the caller, the session's channels closed).
 [[noreturn]] void runUnderProgramTrap();
 
 }  // namespace vostra

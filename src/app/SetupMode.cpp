@@ -4,7 +4,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/ProgramState.h"
 #include "platform/Console.h"
 #include "ui/Layout.h"
 #include "ui/LightBarMenu.h"
@@ -12,9 +11,11 @@
 namespace vostra {
 namespace {
 
-// A setup item: its sub-menu and what choosing item k (1-based) sets.
+// A setup item: its sub-menu, opened first on `selection`, and what choosing item k
+// (1-based) sets.
 struct SetupItem {
-  Menu ProgramState::*menu;
+  MenuDef def;
+  int selection;
   int itemCount;
   void (*apply)(Settings& settings, int k);
 };
@@ -45,57 +46,71 @@ void applyNaming(Settings& s, int k) {
       choose({", Save with DOS Filename", ", Save with Name in File", ", Save as MEMID for 6140"}, k);
 }
 
-constexpr std::array<SetupItem, 8> kSetupItems{{
-    {&ProgramState::portMenu, 2, applyPort},
-    {&ProgramState::baudMenu, 6, applyBaud},
-    {&ProgramState::parityMenu, 3, applyParity},
-    {&ProgramState::dataBitsMenu, 2, applyDataBits},
-    {&ProgramState::stopBitsMenu, 2, applyStopBits},
-    {&ProgramState::sampleLabelMenu, 2, applySampleLabel},
-    {&ProgramState::orientationMenu, 2, applyOrientation},
-    {&ProgramState::namingMenu, 3, applyNaming},
+const std::array<SetupItem, 8> kSetupItems{{
+    {{"     COM PORT     ", "      Com 1       ", "      Com 2       "}, 1, 2, applyPort},
+    {{"    BAUD RATE     ", "     300 Baud     ", "    1200 Baud     ", "    2400 Baud     ",
+      "    4800 Baud     ", "    9600 Baud     ", "   19200 Baud     "},
+     5, 6, applyBaud},
+    {{"    PARITY BIT    ", "       Even       ", "        Odd       ", "       None       "}, 3, 3,
+     applyParity},
+    {{"    DATA BITS     ", "      7 Bits      ", "      8 Bits      "}, 2, 2, applyDataBits},
+    {{"     STOP BIT     ", "       One        ", "       Two        "}, 1, 2, applyStopBits},
+    {{"PRINT SAMPLE LABEL", "     Disabled     ", "     Enabled      "}, 1, 2, applySampleLabel},
+    {{" Image Orientation", "    Normal Image  ", "    Invert Image  "}, 1, 2, applyOrientation},
+    {{" FLASH LABEL NAME ", " Save DOS Filename", " Save Name In File", " Save 6140 Format "}, 1, 3,
+     applyNaming},
 }};
-
-void runSubMenu(const SetupItem& item) {
-  ProgramState& s = state();
-  Menu& menu = s.*item.menu;
-  runRememberedMenu(menu, item.itemCount, 13, 41);
-  if (menu.selection != 0) item.apply(s.settings, menu.selection);
-}
 
 }  // namespace
 
-void runSetupMode() {
-  ProgramState& s = state();
+SetupMode::SetupMode(Settings& settings)
+    : settings_(settings),
+      setupMenu_{{"    SETUP MENU    ", "     Com Port     ", "    Baud Rate     ", "    Parity Bit    ",
+                  "    Data Bits     ", "    Stop Bits     ", "Print Sample Label", " Image Orientation",
+                  " Flash Label Name "},
+                 2} {
+  for (std::size_t i = 0; i < kSetupItems.size(); ++i)
+    subMenus_[i] = Menu{kSetupItems[i].def, kSetupItems[i].selection};
+}
+
+void SetupMode::runSubMenu(std::size_t item) {
+  Menu& menu = subMenus_[item];
+  runRememberedMenu(menu, kSetupItems[item].itemCount, 13, 41);
+  if (menu.selection != 0) kSetupItems[item].apply(settings_, menu.selection);
+}
+
+void SetupMode::run() {
   Console& con = console();
   for (;;) {
     con.setViewport(13, 24);
     con.clearViewport();
     con.setViewport(7, 24);
-    runRememberedMenu(s.setupMenu, 8, 7, 25);
+    runRememberedMenu(setupMenu_, 8, 7, 25);
     con.setViewport(13, 25);
-    if (s.setupMenu.selection == 0) {
+    if (setupMenu_.selection == 0) {
       flushKeyboard();
       con.setViewport(7, 24);
       con.clearViewport();
       return;
     }
-    runSubMenu(kSetupItems[static_cast<std::size_t>(s.setupMenu.selection - 1)]);
+    runSubMenu(static_cast<std::size_t>(setupMenu_.selection - 1));
     con.clearViewport();
-    s.portSpec = composePortSpec(s.settings);
-    drawStatusLine();
+    drawStatusLine(settings_);
   }
 }
 
-void drawStatusLine() {
-  ProgramState& s = state();
+std::string statusLineText(const Settings& settings) {
+  return " [" + portSpec(settings) + "]" + settings.graphicsText + settings.namingText +
+         settings.printDownloadText;
+}
+
+void drawStatusLine(const Settings& settings) {
   Console& con = console();
   con.setViewport(24, 25);
   con.clearViewport();
   inverseColors();
-  s.statusLine = statusLineText(s);
   con.moveCursor(25, 2);
-  con.write(s.statusLine);
+  con.write(statusLineText(settings));
   normalColors();
 }
 

@@ -1,56 +1,57 @@
 #include "app/StartUp.h"
 
-#include "app/ErrorRecovery.h"
-#include "app/ProgramState.h"
 #include "app/SetupMode.h"
 #include "flash/FlashProgramming.h"
 #include "platform/Console.h"
 #include "platform/Signals.h"
-#include "ui/Layout.h"
 #include "terminal/TerminalMode.h"
+#include "ui/Layout.h"
 #include "ui/LightBarMenu.h"
 
 namespace vostra {
+namespace {
 
-void startUp() {
-  ProgramState& s = state();
-  fillProgramState(s);
+constexpr const char* kTitleLine = " KORVANE VOSTRA MODEL 7316 LABEL PRINTER UTILITY PROGRAM ";
+
+}  // namespace
+
+void startUp(Session& session) {
   Console& con = console();
   normalColors();
   con.clearScreen();
   inverseColors();
   con.moveCursor(1, 12);
-  con.writeLine(s.titleLine);
+  con.writeLine(kTitleLine);
   con.moveCursor(25, 2);
-  con.write(statusLineText(s));
+  con.write(statusLineText(session.settings));
   normalColors();
   con.setViewport(2, 24);
-  runMainMenu();
+  runMainMenu(session);
 }
 
-void runMainMenu() {
-  Menu& menu = state().mainMenu;
+void runMainMenu(Session& session) {
+  Menu menu{{"     MAIN MENU    ", " Flash Programming", "   Terminal Mode  ", "    Setup Mode    "}, 1};
+  FlashProgramming flash(session.printer, session.hostFile, session.settings);
+  SetupMode setup(session.settings);
   for (;;) {
     runRememberedMenu(menu, 3, 3, 30);
     switch (menu.selection) {
       case 0:
         if (confirmExit()) endProgram();
         break;
-      case 1: runFlashMenu(); break;
-      case 2: runTerminal(); break;
-      case 3: runSetupMode(); break;
+      case 1: flash.run(); break;
+      case 2: runTerminal(session.printer, session.hostFile, openText(session.settings)); break;
+      case 3: setup.run(); break;
     }
     console().setViewport(2, 24);
   }
 }
 
 bool confirmExit() {
-  Menu& yesNo = state().yesNoMenu;
-  yesNo.def[0] = "   EXIT PROGRAM   ";
-  yesNo.selection = 2;
+  int selection = 2;
   console().setViewport(6, 24);
-  runMenu(yesNo.def, 2, yesNo.selection, 6, 41);
-  if (yesNo.selection == 2) return true;
+  runMenu({"   EXIT PROGRAM   ", "       No         ", "       Yes        "}, 2, selection, 6, 41);
+  if (selection == 2) return true;
   console().clearViewport();
   return false;
 }

@@ -2,11 +2,9 @@
 
 #include <string>
 
-#include "app/ProgramState.h"
 #include "flash/ImageDownload.h"
 #include "flash/LabelDownload.h"
 #include "platform/Console.h"
-#include "ui/LightBarMenu.h"
 
 namespace vostra {
 namespace {
@@ -24,26 +22,22 @@ void leaveDownloadMenu() {
   con.clearViewport();
 }
 
-void runImageDownload(const char* extension, const std::string& typeLetter) {
-  ProgramState& s = state();
-  s.currentExtension = extension;
-  s.imageHeader = s.stx + "IA" + typeLetter;
-  downloadImage();
-}
-
 }  // namespace
 
-void runDownloadMenu() {
-  ProgramState& s = state();
+DownloadMenu::DownloadMenu(FlashSession session)
+    : session_(session),
+      menu_{{"  DOWNLOAD FILES  ", "Download Label Fmt", "Download PCX Image", "Download IMG Image"}, 1} {}
+
+void DownloadMenu::run() {
   for (;;) {
-    s.printer.closeChannel();
+    session_.printer.closeChannel();
     console().setViewport(kTopRow, 24);
-    runRememberedMenu(s.downloadMenu, 3, kTopRow, kLeftColumn);
-    switch (s.downloadMenu.selection) {
+    runRememberedMenu(menu_, 3, kTopRow, kLeftColumn);
+    switch (menu_.selection) {
       case 0: return leaveDownloadMenu();
-      case 1: downloadLabelFormat(); break;
-      case 2: runImageDownload(".PCX", s.settings.pcxTypeLetter); break;
-      case 3: runImageDownload(".IMG", s.settings.imgTypeLetter); break;
+      case 1: downloadLabelFormat(session_); break;
+      case 2: downloadImage(session_, ".PCX", session_.settings.pcxTypeLetter); break;
+      case 3: downloadImage(session_, ".IMG", session_.settings.imgTypeLetter); break;
     }
   }
 }

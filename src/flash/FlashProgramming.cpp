@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "app/ProgramState.h"
-#include "flash/DownloadMenu.h"
 #include "flash/HostFileSelection.h"
 #include "platform/Console.h"
 #include "printer/DirectoryReader.h"
@@ -30,34 +28,42 @@ void leaveListMenu() {
 // A confirmation that starts on the No item; true for the Yes item. On No or Esc the
 // confirmation rows are cleared again.
 bool confirmModuleOperation(const std::string& title) {
-  Menu& yesNo = state().yesNoMenu;
-  yesNo.def[0] = title;
-  yesNo.selection = 1;
+  int selection = 1;
   console().setViewport(12, 24);
   console().clearViewport();
-  runMenu(yesNo.def, 2, yesNo.selection, 12, 30);
-  if (yesNo.selection == 2) return true;
+  runMenu({title, "       No         ", "       Yes        "}, 2, selection, 12, 30);
+  if (selection == 2) return true;
   console().clearViewport();
   return false;
 }
 
+}  // namespace
+
+FlashProgramming::FlashProgramming(SerialChannel& printer, HostFile& hostFile, const Settings& settings)
+    : session_{printer, hostFile, settings},
+      flashMenu_{{" FLASH PROGRAMMING", " List Flash Files ", " Download to Flash", "Print Sample Label",
+                  "Copy Module B to A", "  Clear Module A  "},
+                 1},
+      listMenu_{{" LIST FLASH FILES ", "   Label Formats  ", "   Graphic Files  ", "  Optional Fonts  "}, 1},
+      downloadMenu_(session_) {}
+
 // Sends `command` with the channel's line end; the flash menu closes the channel.
-void sendModuleCommand(const std::string& command) {
-  ProgramState& s = state();
-  s.printer.openChannel(s.portSpec + s.handshakeOptions);
-  s.printer.writeLine(command);
+void FlashProgramming::sendModuleCommand(const std::string& command) {
+  session_.printer.openChannel(openText(session_.settings));
+  session_.printer.writeLine(command);
   console().clearViewport();
 }
 
-}  // namespace
+bool FlashProgramming::readDirectory(char typeLetter) {
+  return vostra::readDirectory(session_.printer, openText(session_.settings), typeLetter);
+}
 
-void runFlashMenu() {
-  ProgramState& s = state();
+void FlashProgramming::run() {
   for (;;) {
-    s.printer.closeChannel();
+    session_.printer.closeChannel();
     console().setViewport(3, 24);
-    runRememberedMenu(s.flashMenu, 5, 3, 15);
-    switch (s.flashMenu.selection) {
+    runRememberedMenu(flashMenu_, 5, 3, 15);
+    switch (flashMenu_.selection) {
       case 0:
         flushKeyboard();
         console().clearViewport();
@@ -71,36 +77,33 @@ void runFlashMenu() {
   }
 }
 
-void runListFilesMenu() {
-  ProgramState& s = state();
+void FlashProgramming::runListFilesMenu() {
   for (;;) {
-    s.printer.closeChannel();
+    session_.printer.closeChannel();
     console().setViewport(5, 24);
-    runRememberedMenu(s.listMenu, 3, 5, 54);
-    if (s.listMenu.selection == 0) return leaveListMenu();
-    readDirectory(kDirectoryLetters[s.listMenu.selection - 1]);
+    runRememberedMenu(listMenu_, 3, 5, 54);
+    if (listMenu_.selection == 0) return leaveListMenu();
+    readDirectory(kDirectoryLetters[listMenu_.selection - 1]);
   }
 }
 
-void printStoredLabelFormat() {
-  ProgramState& s = state();
+void FlashProgramming::printStoredLabelFormat() {
   if (!readDirectory('L')) return;
-  enterLabelFormatName();
+  const std::optional<std::string> name = enterLabelFormatName();
   console().setViewport(12, 24);
   console().clearViewport();
-  if (s.selectionCancelled) return;
+  if (!name) return;
   console().moveCursor(14, 1);
-  showCentered("Printing Label Format: " + s.labelFormatName, true);
-  for (const std::string& part : PrinterCommand::printStoredFormat(s.labelFormatName))
-    s.printer.write(part);
-  s.printer.closeChannel();
+  showCentered("Printing Label Format: " + *name, true);
+  for (const std::string& part : PrinterCommand::printStoredFormat(*name)) session_.printer.write(part);
+  session_.printer.closeChannel();
 }
 
-void copyModuleBToA() {
+void FlashProgramming::copyModuleBToA() {
   if (confirmModuleOperation(" Copy Mod B to A? ")) sendModuleCommand(PrinterCommand::copyModuleBToA());
 }
 
-void clearModuleA() {
+void FlashProgramming::clearModuleA() {
   if (confirmModuleOperation("  CLEAR MODULE A? ")) sendModuleCommand(PrinterCommand::clearModuleA());
 }
 

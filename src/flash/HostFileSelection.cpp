@@ -3,7 +3,6 @@
 #include <chrono>
 #include <string>
 
-#include "app/ProgramState.h"
 #include "platform/Console.h"
 #include "platform/HostFile.h"
 #include "ui/Layout.h"
@@ -15,6 +14,8 @@ namespace {
 constexpr int kRuleTop = 12, kRuleBottom = 21, kListTop = 13, kListBottom = 20;
 constexpr int kEntryTop = 22, kEntryBottom = 24;
 constexpr double kMessageSeconds = 1.0;
+// What a file name may hold (BS deletes, Esc cancels); a label format name also spaces.
+constexpr std::string_view kNameFieldChars = "\x02\x08\x1b_-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 // The steps of showHostFiles that run under its trap.
 enum class ListStep { rules = 2, clearArea = 3, listing = 4 };
@@ -24,7 +25,7 @@ void clearListArea() {
   console().clearViewport();
 }
 
-void runListStep(ListStep step) {
+void runListStep(ListStep step, std::string_view extension) {
   Console& con = console();
   switch (step) {
     case ListStep::rules:
@@ -37,14 +38,14 @@ void runListStep(ListStep step) {
       clearListArea();
       break;
     case ListStep::listing:
-      listDirectory("*" + state().currentExtension);
+      listDirectory("*" + std::string(extension));
       break;
   }
 }
 
 ListStep nextStep(ListStep step) { return static_cast<ListStep>(static_cast<int>(step) + 1); }
 
-std::string lastThree(const std::string& text) {
+std::string_view lastThree(std::string_view text) {
   return text.size() > 3 ? text.substr(text.size() - 3) : text;
 }
 
@@ -70,9 +71,7 @@ TrapOutcome driveNotReady(void (*clearArea)()) {
   showCentered("Press R to retry, Q to quit", true);
   const char key = retryOrQuit();
   clearArea();
-  if (key == 'R') return TrapOutcome::retry;
-  state().selectionCancelled = true;
-  return TrapOutcome::cancelled;
+  return key == 'R' ? TrapOutcome::retry : TrapOutcome::cancelled;
 }
 
 // Leaves `text` on row 23 for one second, measured on the console's clock.
@@ -88,26 +87,22 @@ void showForOneSecond(std::string_view text) {
   clearEntryArea();
 }
 
-// Steps 2 to 4 of enterFileName: false when the operator gave no name.
-bool askFileName() {
-  ProgramState& s = state();
+// Steps 2 to 4 of enterFileName: the name typed, empty when the operator gave none.
+std::string askFileName() {
   Console& con = console();
   clearEntryArea();
   con.moveCursor(23, 20);
   con.write("Enter Filename");
   con.moveCursor(22, 46);
-  s.chosenFileName = runTextField(s.nameFieldChars, 8);
-  return !s.chosenFileName.empty();
+  return runTextField(kNameFieldChars, 8);
 }
 
 }  // namespace
 
-TrapOutcome fileListTrap(const ErrorCondition& condition) {
-  ProgramState& s = state();
+TrapOutcome fileListTrap(const ErrorCondition& condition, std::string_view extension) {
   switch (condition.condition()) {
     case Condition::fileNotFound:
-      showCentered("<ERROR - No " + lastThree(s.currentExtension) + " Files Found>", true);
-      s.selectionCancelled = true;
+      showCentered("<ERROR - No " + std::string(lastThree(extension)) + " Files Found>", true);
       return TrapOutcome::cancelled;
     case Condition::diskNotReady:
       return driveNotReady(clearListArea);
@@ -116,24 +111,22 @@ TrapOutcome fileListTrap(const ErrorCondition& condition) {
   }
 }
 
-void showHostFiles() {
-  ProgramState& s = state();
-  s.selectionCancelled = false;
+bool showHostFiles(std::string_view extension) {
   ListStep step = ListStep::rules;
   for (;;) {
     try {
-      for (; step <= ListStep::listing; step = nextStep(step)) runListStep(step);
-      return;
+      for (; step <= ListStep::listing; step = nextStep(step)) runListStep(step, extension);
+      return true;
     } catch (const ErrorCondition& condition) {
-      const TrapOutcome outcome = handleTrapped([&] { return fileListTrap(condition); });
-      if (outcome == TrapOutcome::cancelled) return;
+      const TrapOutcome outcome = handleTrapped([&] { return fileListTrap(condition, extension); });
+      if (outcome == TrapOutcome::cancelled) return false;
       if (outcome == TrapOutcome::otherFailure) break;
     }
   }
   // One more try without a local trap: a second failure reaches the program-wide one.
-  s.selectionCancelled = true;
   clearListArea();
-  runListStep(step);
+  runListStep(step, extension);
+  return false;
 }
 
 TrapOutcome fileNameTrap(const ErrorCondition& condition) {
@@ -152,40 +145,44 @@ TrapOutcome fileNameTrap(const ErrorCondition& condition) {
   }
 }
 
-void enterFileName() {
-  ProgramState& s = state();
+std::optional<std::string> enterFileName(HostFile& hostFile, std::string_view extension) {
   for (;;) {
-    s.selectionCancelled = false;
-    bool named = false;
+    std::string name;
     TrapOutcome outcome = TrapOutcome::retry;
     while (outcome == TrapOutcome::retry) {
       try {
-        named = named || askFileName();
-        if (named)
-          s.hostFile.openFile(s.chosenFileName + s.currentExtension, FileMode::reading);
-        else
-          s.selectionCancelled = true;
+        if (name.empty()) name = askFileName();
+        if (!name.empty()) hostFile.openFile(name + std::string(extension), FileMode::reading);
         clearEntryArea();
-        return;
+        if (name.empty()) return std::nullopt;
+        return name;
       } catch (const ErrorCondition& condition) {
         outcome = handleTrapped([&] { return fileNameTrap(condition); });
       }
     }
-    if (outcome == TrapOutcome::cancelled) return;
+    if (outcome == TrapOutcome::cancelled) return std::nullopt;
   }
 }
 
-void enterLabelFormatName() {
-  ProgramState& s = state();
+std::optional<std::string> chooseHostFile(HostFile& hostFile, std::string_view extension,
+                                          void (*onEntryCancelled)()) {
+  if (!showHostFiles(extension)) return std::nullopt;
+  std::optional<std::string> name = enterFileName(hostFile, extension);
+  hostFile.closeChannel();
+  if (!name && onEntryCancelled) onEntryCancelled();
+  return name;
+}
+
+std::optional<std::string> enterLabelFormatName() {
   Console& con = console();
-  s.selectionCancelled = false;
   con.moveCursor(14, 50);
   con.write("Enter Label Format Name:");
   con.moveCursor(15, 55);
-  s.labelFormatName = runTextField(s.nameFieldChars + " ", 16);
+  std::string name = runTextField(std::string(kNameFieldChars) + " ", 16);
   con.moveCursor(14, 50);
   con.writeLine(std::string(24, ' '));
-  if (s.labelFormatName.empty()) s.selectionCancelled = true;
+  if (name.empty()) return std::nullopt;
+  return name;
 }
 
 }  // namespace vostra

@@ -1,25 +1,35 @@
 #pragma once
 // Choosing a host file before a download, and the label format name before a sample
-// print. Each step clears `selectionCancelled` first and sets it when it ends without
-// a usable answer. The selection traps handle their conditions under handleTrapped: a
+// print. Each step returns what the operator chose, or nothing when it ended without a
+// usable answer. The selection traps handle their conditions under handleTrapped: a
 // condition raised while they handle one is untrapped.
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "platform/ErrorCondition.h"
+#include "platform/HostFile.h"
 
 namespace vostra {
 
-// Lists the host files whose names end in `currentExtension` between rules on rows 12
-// and 21, in the list area of rows 13 to 20.
-void showHostFiles();
-// Reads `chosenFileName` on rows 22 to 24 and opens chosenFileName + currentExtension
-// for reading on the host file channel, where the caller finds it open on success.
-void enterFileName();
-// Reads `labelFormatName` (16 characters, spaces allowed) on rows 14 to 17.
-void enterLabelFormatName();
+// Lists the host files whose names end in `extension` between rules on rows 12 and 21,
+// in the list area of rows 13 to 20; false when the listing was cancelled.
+bool showHostFiles(std::string_view extension);
+// Reads a file name on rows 22 to 24 and opens name + `extension` for reading on
+// `hostFile`, where the caller finds it open; the name typed, nothing when cancelled.
+std::optional<std::string> enterFileName(HostFile& hostFile, std::string_view extension);
+// The file list, then the file name: the base name of an existing host file, whose
+// channel is closed again. When the name entry is cancelled, `onEntryCancelled` runs
+// (when given); a cancelled list leaves its message standing.
+std::optional<std::string> chooseHostFile(HostFile& hostFile, std::string_view extension,
+                                          void (*onEntryCancelled)() = nullptr);
+// Reads a label format name (16 characters, spaces allowed) on rows 14 to 17.
+std::optional<std::string> enterLabelFormatName();
 
 // What a selection trap decided about a condition.
 enum class TrapOutcome {
-  cancelled,    // the step ends with selectionCancelled set
+  cancelled,    // the step ends without an answer
   retry,        // the failed operation is repeated under the same trap
   restartStep,  // the step starts again from its beginning
   otherFailure, // the file list: the failing step is repeated once without a trap
@@ -27,7 +37,7 @@ enum class TrapOutcome {
 
 // The trap of showHostFiles: file not found shows "<ERROR - No ... Files Found>", a
 // drive not ready asks "Press R to retry, Q to quit"; any other is left to the caller.
-TrapOutcome fileListTrap(const ErrorCondition& condition);
+TrapOutcome fileListTrap(const ErrorCondition& condition, std::string_view extension);
 // The trap of enterFileName: file not found and a bad file name show their message for
 // one second, a drive not ready asks R/Q, anything else starts the entry again.
 TrapOutcome fileNameTrap(const ErrorCondition& condition);

@@ -9,6 +9,7 @@
 #include "platform/DosName.h"
 #include "platform/ErrorCondition.h"
 #include "platform/FileSystem.h"
+#include "platform/TextLimits.h"
 
 namespace vostra {
 namespace {
@@ -16,7 +17,6 @@ namespace {
 constexpr std::size_t kBufferSize = 512;
 constexpr std::size_t kEndSearch = 128;
 constexpr char kEndOfFile = 26;
-constexpr int kLongestText = 32767;  // a count is a signed 16-bit number
 
 // Opening for reading is an existence test: every failure is "not found" except the
 // ones that say why the file cannot be reached.

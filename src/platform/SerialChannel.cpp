@@ -21,11 +21,11 @@
 #include "platform/LineErrorCounts.h"
 #include "platform/SerialOpenText.h"
 #include "platform/Signals.h"
+#include "platform/TextLimits.h"
 
 namespace vostra {
 namespace {
 
-constexpr int kLongestText = 32767;
 constexpr int kTtySerialMajor = 4;  // /dev/ttyS*: the on-board UARTs
 // What closing waits for the transmitter beyond the time its queued bytes take at the
 // line's speed; at 300 baud 512 queued bytes alone take about 19 seconds.

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "app/ProgramState.h"
 #include "platform/Console.h"
 #include "printer/PrinterCommand.h"
 #include "ui/Layout.h"
@@ -80,8 +79,10 @@ class HeldReplies {
 // The listing after the request: polls keyboard, silence and channel in that order.
 class Listing {
  public:
+  explicit Listing(SerialChannel& printer) : printer_(printer) {}
+
   bool run() {
-    HeldReplies held(state().printer);
+    HeldReplies held(printer_);
     restartSilence();
     for (;;) {
       if (escPressed()) return aborted();
@@ -90,15 +91,14 @@ class Listing {
         if (!replyReceived_) showNoResponse();
         return replyReceived_;
       }
-      SerialChannel& printer = state().printer;
-      if (int fd = printer.descriptor(); printer.atEnd()) {
+      if (int fd = printer_.descriptor(); printer_.atEnd()) {
         console().idle(idleStep(kSilenceLimit - silent), {&fd, 1}, true);
         continue;
       }
       std::string line;
       try {
         // A line whose CR never comes must not hold the operator: Esc still aborts.
-        line = printer.readLine(escPressed);
+        line = printer_.readLine(escPressed);
       } catch (const ReadCancelled&) {
         return aborted();
       }
@@ -117,7 +117,7 @@ class Listing {
 
   void show(const std::string& line) {
     if (pageCount_ == kPageLines) {
-      pauseForKey(state().printer);
+      pauseForKey(printer_);
       pageCount_ = 0;
     }
     console().writeLine(line);
@@ -125,6 +125,7 @@ class Listing {
     replyReceived_ = true;
   }
 
+  SerialChannel& printer_;
   bool replyReceived_ = false;
   int pageCount_ = 0;
   double silenceStart_ = 0.0;
@@ -132,12 +133,11 @@ class Listing {
 
 }  // namespace
 
-bool readDirectory(char typeLetter) {
+bool readDirectory(SerialChannel& printer, std::string_view openText, char typeLetter) {
   drawRules();
-  ProgramState& s = state();
-  s.printer.openChannel(s.portSpec + s.handshakeOptions);
-  s.printer.write(PrinterCommand::directoryRequest(typeLetter));
-  return Listing{}.run();
+  printer.openChannel(openText);
+  printer.write(PrinterCommand::directoryRequest(typeLetter));
+  return Listing(printer).run();
 }
 
 }  // namespace vostra

@@ -3,11 +3,15 @@
 // between rules on rows 12 and 24, pausing after every ten lines, until the printer has
 // been silent for half a second or the operator presses Esc.
 
+#include <string_view>
+
+#include "platform/SerialChannel.h"
+
 namespace vostra {
 
-// Opens the printer channel, sends the directory request for `typeLetter` ('L' label
+// Opens the printer channel with `openText`, sends the directory request for `typeLetter` ('L' label
 // formats, 'G' graphic files, 'F' optional fonts) and shows the reply. True when at
 // least one reply line was shown. The channel is left open for the caller.
-bool readDirectory(char typeLetter);
+bool readDirectory(SerialChannel& printer, std::string_view openText, char typeLetter);
 
 }  // namespace vostra

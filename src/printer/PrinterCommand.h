@@ -3,8 +3,8 @@
 // builds the bytes; the caller sends them by the path the command needs: one `write`,
 // one `writeLine` (which adds the channel's single CR), or the PacedSender.
 //
-// The sequences removed from label format files (`clearModuleLine`, `storeTrailer`,
-// `endTrailer`) are program-state texts, built at start-up; they are not repeated here.
+// The sequences removed from label format files are the label download's own; they are
+// not repeated here.
 
 #include <array>
 #include <string>

@@ -1,6 +1,5 @@
 #include "terminal/DataLog.h"
 
-#include "app/ProgramState.h"
 #include "platform/Console.h"
 #include "terminal/LogLayout.h"
 #include "terminal/ReceivedByte.h"
@@ -20,21 +19,20 @@ void showNotice(std::string_view text) {
 
 void DataLog::startLog(int rowFill) {
   showNotice(kLogNotice);
-  HostFile& file = state().hostFile;
-  file.openFile(kLogFileName, FileMode::appending);
-  file.writeLine(logHeader(console().timeOfDay()));
-  file.writeLine(logRule());
-  file.write(logAlignment(rowFill));
+  file_.openFile(kLogFileName, FileMode::appending);
+  file_.writeLine(logHeader(console().timeOfDay()));
+  file_.writeLine(logRule());
+  file_.write(logAlignment(rowFill));
   pendingChars_ = std::string(static_cast<std::size_t>(rowFill), ' ');
 }
 
 void DataLog::logByte(std::string_view hexText, char shownCharacter) {
-  state().hostFile.write(logEntry(hexText));
+  file_.write(logEntry(hexText));
   pendingChars_ += shownCharacter;
 }
 
 void DataLog::endRow(int rowFill) {
-  state().hostFile.writeLine(logRowGap(rowFill) + pendingChars_);
+  file_.writeLine(logRowGap(rowFill) + pendingChars_);
   pendingChars_.clear();
 }
 
@@ -44,13 +42,12 @@ void DataLog::flushLogRow(int rowFill) { endRow(rowFill); }
 
 void DataLog::stopLog(int rowFill, bool eraseNotice) {
   if (eraseNotice) showNotice(std::string(kLogNotice.size(), ' '));
-  HostFile& file = state().hostFile;
   if (!pendingChars_.empty()) {
     endRow(rowFill);
-    file.writeLine(logStopLine(console().timeOfDay()));
-    file.writeLine("");
+    file_.writeLine(logStopLine(console().timeOfDay()));
+    file_.writeLine("");
   }
-  file.closeChannel();
+  file_.closeChannel();
 }
 
 }  // namespace vostra

@@ -1,6 +1,6 @@
 #pragma once
 // Capture of the bytes that terminal mode receives into "LOG.DAT" on the host file
-// channel (state().hostFile), appended in the layout of the panel. While logging is
+// channel, appended in the layout of the panel. While logging is
 // on, a notice stands on screen row 23.
 //
 // Off (file closed) -> startLog -> on (file open) -> stopLog -> off. Failures to open,
@@ -9,10 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/HostFile.h"
+
 namespace vostra {
 
 class DataLog {
  public:
+  explicit DataLog(HostFile& file) : file_(file) {}
+
   // Shows the notice, opens the file for appending, writes the header and the rule,
   // and blanks for the `rowFill` bytes already on the panel row.
   void startLog(int rowFill);
@@ -26,12 +30,16 @@ class DataLog {
   // line, then the file is closed; with `eraseNotice` the notice on row 23 goes too.
   void stopLog(int rowFill, bool eraseNotice);
 
+  // Closes the file without writing anything more, for a run that is unwinding.
+  void close() { file_.closeChannel(); }
+
   // The characters of the current row not yet in the file.
   const std::string& pendingChars() const { return pendingChars_; }
 
  private:
   void endRow(int rowFill);
 
+  HostFile& file_;
   std::string pendingChars_;
 };
 

@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 
-#include "app/ProgramState.h"
 #include "platform/Console.h"
 #include "terminal/DataLog.h"
 #include "terminal/EchoRule.h"
@@ -19,17 +18,23 @@ namespace {
 // How long an idle pass sleeps at most; a key or a received byte ends the sleep at once.
 constexpr std::chrono::milliseconds kIdleTimeout{100};
 
+// The keys that terminal mode acts on: extended keys, NUL and the scan code.
+constexpr std::string_view kAltOneKey{"\0\x78", 2};
+constexpr std::string_view kAltCKey{"\0\x2e", 2};
+constexpr std::string_view kAltLKey{"\0\x26", 2};
+constexpr std::string_view kEscKey = "\x1b";
+
 // One run of terminal mode: its state lives exactly as long as the run.
 class TerminalSession {
  public:
-  TerminalSession() = default;
+  TerminalSession(SerialChannel& printer, HostFile& logFile) : printer_(printer), log_(logFile) {}
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
   // Left by unwinding (a termination request, a failure) while logging: the pending
   // part row still reaches the file and the file is closed.
   ~TerminalSession();
 
-  void start();
+  void start(std::string_view openText);
   void run();
 
  private:
@@ -42,6 +47,7 @@ class TerminalSession {
   void leave();
   void idle();
 
+  SerialChannel& printer_;
   bool loggingOn_ = false;
   int hexRow_ = kPanelTop;
   int rowFill_ = 0;
@@ -58,45 +64,43 @@ TerminalSession::~TerminalSession() {
   } catch (...) {
   }
   try {
-    state().hostFile.closeChannel();
+    log_.close();
   } catch (...) {
   }
 }
 
-void TerminalSession::start() {
+void TerminalSession::start(std::string_view openText) {
   normalColors();
   console().setViewport(2, 24);
   console().clearViewport();
   drawTerminalScreen();
   console().setViewport(kPanelTop, kPanelBottom);
-  SerialChannel& printer = state().printer;
-  printer.closeChannel();
-  printer.openChannel(state().portSpec + state().handshakeOptions);
+  printer_.closeChannel();
+  printer_.openChannel(openText);
 }
 
 void TerminalSession::run() {
-  SerialChannel& printer = state().printer;
   for (;;) {
     KeyText key = console().readKeyNoWait();
-    if (key == state().esc) return leave();
+    if (key == kEscKey) return leave();
     if (!key.empty()) handleKey(key);
-    if (!printer.atEnd()) showByte(static_cast<std::uint8_t>(printer.readBytes(1)[0]));
+    if (!printer_.atEnd()) showByte(static_cast<std::uint8_t>(printer_.readBytes(1)[0]));
     // With no key and nothing left in the queue, the next pass would only find that
     // out again; the wait returns at once for a byte the driver already holds.
-    if (key.empty() && printer.queuedBytes() == 0) idle();
+    if (key.empty() && printer_.queuedBytes() == 0) idle();
   }
 }
 
 void TerminalSession::idle() {
-  const int line = state().printer.descriptor();
+  const int line = printer_.descriptor();
   console().idle(kIdleTimeout, std::span<const int>(&line, 1), true);
 }
 
 void TerminalSession::handleKey(const KeyText& key) {
   console().resetViewport();
-  const KeyText& text = key == state().altOneKey ? state().esc : key;
-  if (text == state().altLKey) switchLogging();
-  if (text == state().altCKey) clearDisplay();
+  const KeyText text = key == kAltOneKey ? KeyText(kEscKey) : key;
+  if (text == kAltLKey) switchLogging();
+  if (text == kAltCKey) clearDisplay();
   echoAndSend(text);
   console().setViewport(kPanelTop, kPanelBottom);
 }
@@ -128,7 +132,7 @@ void TerminalSession::echoAndSend(const KeyText& key) {
   }
   console().moveCursor(kEchoRow, step.column);
   console().write(step.echo);
-  if (!step.send.empty()) state().printer.write(step.send);
+  if (!step.send.empty()) printer_.write(step.send);
   echoColumn_ = step.nextColumn;
 }
 
@@ -160,7 +164,7 @@ void TerminalSession::leave() {
   flushKeyboard();
   console().setViewport(2, 24);
   console().clearViewport();
-  state().printer.closeChannel();
+  printer_.closeChannel();
   if (!loggingOn_) return;
   // The cleared screen has taken the notice with it.
   loggingOn_ = false;
@@ -169,9 +173,9 @@ void TerminalSession::leave() {
 
 }  // namespace
 
-void runTerminal() {
-  TerminalSession session;
-  session.start();
+void runTerminal(SerialChannel& printer, HostFile& logFile, std::string_view openText) {
+  TerminalSession session(printer, logFile);
+  session.start(openText);
   session.run();
 }
 

@@ -5,10 +5,16 @@
 // a character. Alt-1 sends ESC, Alt-C clears the display, Alt-L switches the capture
 // to "LOG.DAT" on and off, Esc leaves.
 
+#include <string_view>
+
+#include "platform/HostFile.h"
+#include "platform/SerialChannel.h"
+
 namespace vostra {
 
-// Called with the viewport at rows 2 to 24; returns with those rows cleared, the
-// viewport there and the serial channel closed. Failures reach the program-wide trap.
-void runTerminal();
+// Opens `printer` with `openText`; "LOG.DAT" goes to `logFile`. Called with the viewport
+// at rows 2 to 24; returns with those rows cleared, the viewport there and the serial
+// channel closed. Failures reach the program-wide trap.
+void runTerminal(SerialChannel& printer, HostFile& logFile, std::string_view openText);
 
 }  // namespace vostra

@@ -1,9 +1,21 @@
 #pragma once
 // The boxed light-bar menu: Up and Down move the highlight, Enter chooses, Esc gives 0.
 
-#include "app/ProgramState.h"
+#include <array>
+#include <string>
 
 namespace vostra {
+
+// A menu's title (element 0) and up to 10 captions, each exactly 18 characters.
+using MenuDef = std::array<std::string, 11>;
+
+// A menu with the selection its screen keeps and the remembered selection. The screen
+// that shows a menu owns it, for as long as the session lasts.
+struct Menu {
+  MenuDef def;
+  int selection = 0;
+  int lastSelection = 0;
+};
 
 // Draws `menu` with `itemCount` items, box top-left at (topRow, leftColumn), and
 // returns when Enter or Esc is pressed; `selection` is the item highlighted first and,

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "flash/FlashProgramming.h"
+#include "platform/HostFile.h"
+#include "platform/SerialChannel.h"
+#include "printer/Settings.h"
 #include "support/ConsoleFixture.h"
 #include "support/PtyPair.h"
 #include "support/ScratchDirectory.h"
@@ -25,13 +28,7 @@ inline const KeyText kEnter = "\r", kEscKey = "\x1b";
 
 class FlashFlowTest : public ConsoleTest {
  protected:
-  FlashFlowTest() {
-    fillProgramState(state());
-    terminal.onWait = [this] { onWait(); };
-  }
-  ~FlashFlowTest() override {
-    state() = ProgramState{};
-  }
+  FlashFlowTest() { terminal.onWait = [this] { onWait(); }; }
 
   void writeFile(const std::string& name, const std::string& bytes) {
     std::ofstream(directory_.path() / name, std::ios::binary) << bytes;
@@ -43,7 +40,7 @@ class FlashFlowTest : public ConsoleTest {
   }
   // A menu is waiting: the flash menus close the printer channel before they show.
   void atMenu(std::vector<KeyText> keys) {
-    when([] { return !state().printer.isOpen(); }, std::move(keys));
+    when([this] { return !channel.isOpen(); }, std::move(keys));
   }
   // Every character of `text` as its own key, then Enter.
   static std::vector<KeyText> typed(const std::string& text) {
@@ -63,7 +60,17 @@ class FlashFlowTest : public ConsoleTest {
     return 0;
   }
 
+  // The flash menu and its download menu as a session shows them, from their first opening.
+  void runFlashMenu() { flash.run(); }
+  void runDownloadMenu() { flash.runDownloadMenu(); }
+  FlashSession session() { return {channel, hostFile, settings}; }
+
   PtyPair printer;
+  // What the session owns: the Settings and the two channels.
+  Settings settings;
+  SerialChannel channel{[] { console().present(); }};
+  HostFile hostFile;
+  FlashProgramming flash{channel, hostFile, settings};
   // The printer's answer to the next label format directory request.
   std::string reply;
   // Runs at every wait, before the next step is looked at.

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
 #include "flash/FlashProgramming.h"
 #include "flash/FlashFlowTest.h"
 
@@ -23,7 +22,7 @@ TEST_F(FlashProgrammingTest, PrintSampleLabelPrintsTheNamedFormatOnTheListingsCh
   terminal.type({kDown, kDown, kEnter});
   when([&] { return rowText(14, 50, 73) == "Enter Label Format Name:"; },
        {"m", "y", " ", "l", "a", "b", "e", "l", kEnter});
-  when([&] { return !state().printer.isOpen(); }, {kEsc});
+  when([&] { return !channel.isOpen(); }, {kEsc});
   watch = [&] {
     if (printingRow.empty() && printer.hasReceived("E\r")) printingRow = rowText(14);
   };
@@ -41,7 +40,7 @@ TEST_F(FlashProgrammingTest, PrintSampleLabelWithoutAReplyAsksForNoName) {
   atMenu({kEsc});
   watch = [&] {
     if (rowText(14, 50, 73) == "Enter Label Format Name:") prompted = true;
-    if (!state().printer.isOpen()) messageRow = rowText(15);
+    if (!channel.isOpen()) messageRow = rowText(15);
   };
   runFlashMenu();
   EXPECT_FALSE(prompted);
@@ -79,13 +78,12 @@ const ModuleCase kModuleCases[] = {
 
 TEST_F(FlashProgrammingTest, ModuleOperationsSendTheirCommandOnlyOnYes) {
   for (const ModuleCase& c : kModuleCases) {
-    testing::PtyPair line;
-    state() = ProgramState{};
-    fillProgramState(state());
+    testing::PtyPair printerEnd;
+    FlashProgramming fresh(channel, hostFile, settings);  // its menus on their first items
     for (const KeyText& key : c.keys) terminal.type(key);
     terminal.type({"x", "y"});  // typed ahead while the last operation ran
-    runFlashMenu();
-    EXPECT_EQ(line.received(), c.bytes) << c.what;
+    fresh.run();
+    EXPECT_EQ(printerEnd.received(), c.bytes) << c.what;
     EXPECT_FALSE(terminal.keysLeft()) << c.what << ": keys typed ahead are discarded";
     for (int row = 3; row <= 24; ++row) EXPECT_EQ(rowText(row), std::string(80, ' ')) << c.what;
   }
@@ -116,9 +114,9 @@ TEST_F(FlashProgrammingTest, MenusReopenOnTheRememberedItem) {
   // Opens on item 1 (remembered), then lists graphic files, then fonts.
   when([&] { flashItems.push_back(highlighted(3, 15, 5)); return true; }, {kEnter});
   when([&] { listItems.push_back(highlighted(5, 54, 3)); return true; }, {kDown, kEnter});
-  when([&] { return !state().printer.isOpen(); }, {});
+  when([&] { return !channel.isOpen(); }, {});
   when([&] { listItems.push_back(highlighted(5, 54, 3)); return true; }, {kDown, kEnter});
-  when([&] { return !state().printer.isOpen(); }, {});
+  when([&] { return !channel.isOpen(); }, {});
   when([&] { listItems.push_back(highlighted(5, 54, 3)); return true; }, {kEsc});
   when([&] { flashItems.push_back(highlighted(3, 15, 5)); return true; }, {kEsc});
   runFlashMenu();

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
-#include "app/ProgramState.h"
 #include "platform/Console.h"
 #include "platform/HostFileFixtures.h"
 #include "support/ConsoleFixture.h"
@@ -32,14 +32,7 @@ class HostFileSelectionTest : public testing::ConsoleTest {
   HostFileSelectionTest() {
     console().resetViewport();
     console().clearScreen();
-    state() = ProgramState{};
-    fillProgramState(state());
-    state().currentExtension = ".PCX";
     fs.fixedFreeBytes = 4096;
-  }
-  ~HostFileSelectionTest() override {
-    closeAllChannels();
-    state() = ProgramState{};
   }
 
   // Records rows `first` to `last` at the first wait that finds no key, then types `keys`.
@@ -58,28 +51,28 @@ class HostFileSelectionTest : public testing::ConsoleTest {
   int waits = 0;
   std::vector<std::string> seenRows;
   double start = clock.monotonicSeconds();
+  HostFile hostFile;  // closed first, while the file system it used is still there
 };
 
 TEST_F(HostFileSelectionTest, TheListStandsBetweenRulesBelowTheDirectoryLine) {
   writeFile("demo.pcx", "x");
   writeFile("OTHER.LBL", "x");
-  showHostFiles();
+  const bool listed = showHostFiles(".PCX");
   EXPECT_EQ(rowText(12), kRule);
   EXPECT_EQ(rowText(13), padded(std::filesystem::current_path().string()));
   EXPECT_EQ(rowText(14), padded("DEMO    .PCX"));
   EXPECT_EQ(rowText(15), padded(" 4096 Bytes free"));
   EXPECT_EQ(rowText(16), kBlank);
   EXPECT_EQ(rowText(21), kRule);
-  EXPECT_FALSE(state().selectionCancelled);
+  EXPECT_TRUE(listed);
 }
 
 TEST_F(HostFileSelectionTest, NoMatchingFileShowsTheErrorOnRow14AndCancels) {
   for (const char* extension : {".PCX", ".LBL", ".IMG"}) {
-    state().currentExtension = extension;
-    showHostFiles();
+    const bool listed = showHostFiles(extension);
     EXPECT_EQ(rowText(14), centered("<ERROR - No " + std::string(extension + 1) + " Files Found>"));
     EXPECT_EQ(rowText(15), kBlank);
-    EXPECT_TRUE(state().selectionCancelled);
+    EXPECT_FALSE(listed);
   }
 }
 
@@ -87,13 +80,13 @@ TEST_F(HostFileSelectionTest, TheListIsShownAgainOnRWhenTheDriveWasNotReady) {
   writeFile("DEMO.PCX", "x");
   fs.directoryFailure = {ENOMEDIUM, 2};
   atFirstWait(13, 15, {"x", "r", "R"});
-  showHostFiles();
+  const bool listed = showHostFiles(".PCX");
   ASSERT_EQ(seenRows.size(), 3u);
   EXPECT_EQ(seenRows[0], centered("<ERROR - Drive Not Ready>"));
   EXPECT_EQ(seenRows[1], centered("Press R to retry, Q to quit"));
   EXPECT_EQ(seenRows[2], kBlank);
   EXPECT_EQ(rowText(14), padded("DEMO    .PCX"));
-  EXPECT_FALSE(state().selectionCancelled);
+  EXPECT_TRUE(listed);
   EXPECT_FALSE(terminal.keysLeft());
 }
 
@@ -103,10 +96,10 @@ TEST_F(HostFileSelectionTest, AFailureWhileATrapHandlesOneIsUntrapped) {
   writeFile("DEMO.PCX", "x");
   fs.directoryFailure = InjectingFileSystem::always(ENOMEDIUM);
   fs.openFailure = InjectingFileSystem::always(ENOMEDIUM);
-  const std::function<void()> steps[] = {[] { showHostFiles(); },
+  const std::function<void()> steps[] = {[] { showHostFiles(".PCX"); },
                                          [this] {
                                            terminal.typeText("demo\r");
-                                           enterFileName();
+                                           enterFileName(hostFile, ".PCX");
                                          }};
   for (const auto& step : steps) {
     waits = 0;
@@ -125,31 +118,30 @@ TEST_F(HostFileSelectionTest, AFailureWhileATrapHandlesOneIsUntrapped) {
 TEST_F(HostFileSelectionTest, TheListIsCancelledOnQWhenTheDriveIsNotReady) {
   fs.directoryFailure = InjectingFileSystem::always(ENOMEDIUM);
   atFirstWait(13, 14, {"a", "\r", "q"});
-  showHostFiles();
+  const bool listed = showHostFiles(".PCX");
   EXPECT_EQ(seenRows[0], centered("<ERROR - Drive Not Ready>"));
   for (int row = 13; row <= 20; ++row) EXPECT_EQ(rowText(row), kBlank) << "row " << row;
   EXPECT_EQ(rowText(12), kRule);
-  EXPECT_TRUE(state().selectionCancelled);
+  EXPECT_FALSE(listed);
 }
 
 TEST_F(HostFileSelectionTest, AnyOtherListFailureIsTriedOnceMoreAndCancels) {
   writeFile("DEMO.PCX", "x");
   fs.directoryFailure = InjectingFileSystem::once(EIO);
-  showHostFiles();
+  const bool listed = showHostFiles(".PCX");
   EXPECT_EQ(rowText(14), padded("DEMO    .PCX"));
-  EXPECT_TRUE(state().selectionCancelled);
+  EXPECT_FALSE(listed);
 }
 
 TEST_F(HostFileSelectionTest, ASecondOtherListFailureReachesTheProgramWideTrap) {
   writeFile("DEMO.PCX", "x");
   fs.directoryFailure = InjectingFileSystem::always(EIO);
   try {
-    showHostFiles();
+    showHostFiles(".PCX");
     FAIL() << "the second failure was swallowed";
   } catch (const ErrorCondition& condition) {
     EXPECT_EQ(condition.number(), 57);
   }
-  EXPECT_TRUE(state().selectionCancelled);
 }
 
 TEST_F(HostFileSelectionTest, AnExistingFileIsLeftOpenForTheCaller) {
@@ -158,20 +150,19 @@ TEST_F(HostFileSelectionTest, AnExistingFileIsLeftOpenForTheCaller) {
   terminal.typeText("demo");
   console().setViewport(22, 24);
   console().write("junk");
-  enterFileName();
+  const std::optional<std::string> name = enterFileName(hostFile, ".PCX");
   EXPECT_EQ(seenRows[1].substr(19, 14), "Enter Filename");
   EXPECT_EQ(seenRows[1].substr(45, 12), "\xBA DEMO     \xBA");
-  EXPECT_EQ(state().chosenFileName, "DEMO");
-  EXPECT_TRUE(state().hostFile.isOpen());
-  EXPECT_FALSE(state().selectionCancelled);
+  EXPECT_EQ(name, "DEMO");
+  EXPECT_TRUE(hostFile.isOpen());
   for (int row = 22; row <= 24; ++row) EXPECT_EQ(rowText(row), kBlank) << "row " << row;
 }
 
 TEST_F(HostFileSelectionTest, EscCancelsWithNothingOpen) {
   terminal.type("\x1b");
-  enterFileName();
-  EXPECT_TRUE(state().selectionCancelled);
-  EXPECT_FALSE(state().hostFile.isOpen());
+  const std::optional<std::string> name = enterFileName(hostFile, ".PCX");
+  EXPECT_FALSE(name.has_value());
+  EXPECT_FALSE(hostFile.isOpen());
 }
 
 TEST_F(HostFileSelectionTest, BadNamesShowTheirMessageForOneSecondThenAskAgainEmpty) {
@@ -191,26 +182,25 @@ TEST_F(HostFileSelectionTest, BadNamesShowTheirMessageForOneSecondThenAskAgainEm
     for (const auto& key : c.name) terminal.type(key);
     atFirstWait(22, 24, {});
     terminal.typeText("a\r");  // read only after the message
-    enterFileName();
+    const std::optional<std::string> name = enterFileName(hostFile, ".PCX");
     ASSERT_EQ(seenRows.size(), 3u);
     EXPECT_EQ(seenRows[0], kBlank);
     EXPECT_EQ(seenRows[1], centered(c.message));
     EXPECT_GE(elapsed(), 1.0);
     EXPECT_LT(elapsed(), 1.5);
-    EXPECT_EQ(state().chosenFileName, "A");
-    EXPECT_TRUE(state().hostFile.isOpen());
-    EXPECT_FALSE(state().selectionCancelled);
-    state().hostFile.closeChannel();
+    EXPECT_EQ(name, "A");
+    EXPECT_TRUE(hostFile.isOpen());
+    hostFile.closeChannel();
   }
 }
 
 TEST_F(HostFileSelectionTest, AMissingFileThenEscLeavesCancelled) {
   terminal.typeText("nope\r");
   terminal.type("\x1b");
-  enterFileName();
+  const std::optional<std::string> name = enterFileName(hostFile, ".PCX");
   EXPECT_GE(elapsed(), 1.0);
-  EXPECT_TRUE(state().selectionCancelled);
-  EXPECT_FALSE(state().hostFile.isOpen());
+  EXPECT_FALSE(name.has_value());
+  EXPECT_FALSE(hostFile.isOpen());
 }
 
 TEST_F(HostFileSelectionTest, TheExistenceTestIsRepeatedOnRWhenTheDriveWasNotReady) {
@@ -218,12 +208,11 @@ TEST_F(HostFileSelectionTest, TheExistenceTestIsRepeatedOnRWhenTheDriveWasNotRea
   fs.openFailure = {ENOMEDIUM, 3};
   terminal.typeText("demo\r");
   atFirstWait(22, 24, {"x", "r", "R", "r"});
-  enterFileName();
+  const std::optional<std::string> name = enterFileName(hostFile, ".PCX");
   EXPECT_EQ(seenRows[0], centered("<ERROR - Drive Not Ready>"));
   EXPECT_EQ(seenRows[1], centered("Press R to retry, Q to quit"));
-  EXPECT_TRUE(state().hostFile.isOpen());
-  EXPECT_EQ(state().chosenFileName, "DEMO");
-  EXPECT_FALSE(state().selectionCancelled);
+  EXPECT_TRUE(hostFile.isOpen());
+  EXPECT_EQ(name, "DEMO");
   EXPECT_FALSE(terminal.keysLeft());
   for (int row = 22; row <= 24; ++row) EXPECT_EQ(rowText(row), kBlank) << "row " << row;
 }
@@ -233,43 +222,41 @@ TEST_F(HostFileSelectionTest, TheFileNameIsCancelledOnQWhenTheDriveIsNotReady) {
   fs.openFailure = InjectingFileSystem::always(ENOMEDIUM);
   terminal.typeText("demo\r");
   atFirstWait(22, 24, {"Q"});
-  enterFileName();
-  EXPECT_TRUE(state().selectionCancelled);
-  EXPECT_FALSE(state().hostFile.isOpen());
+  const std::optional<std::string> name = enterFileName(hostFile, ".PCX");
+  EXPECT_FALSE(name.has_value());
+  EXPECT_FALSE(hostFile.isOpen());
   for (int row = 22; row <= 24; ++row) EXPECT_EQ(rowText(row), kBlank) << "row " << row;
 }
 
 TEST_F(HostFileSelectionTest, AnyOtherFileNameFailureAsksAgainAtOnce) {
   writeFile("DEMO.PCX", "x");
-  state().hostFile.openFile("DEMO.PCX", FileMode::reading);  // the next open raises 55
+  hostFile.openFile("DEMO.PCX", FileMode::reading);  // the next open raises 55
   terminal.typeText("demo\r");
   terminal.type("\x1b");
-  enterFileName();
+  const std::optional<std::string> name = enterFileName(hostFile, ".PCX");
   EXPECT_EQ(elapsed(), 0.0);  // no message was shown
-  EXPECT_TRUE(state().selectionCancelled);
+  EXPECT_FALSE(name.has_value());
 }
 
 TEST_F(HostFileSelectionTest, TheLabelFormatNameTakesSixteenCharactersWithSpaces) {
   atFirstWait(14, 16, {"\r"});
   terminal.typeText("my fmt");
-  enterLabelFormatName();
+  std::optional<std::string> name = enterLabelFormatName();
   EXPECT_EQ(seenRows[0].substr(49, 24), "Enter Label Format Name:");
   EXPECT_EQ(seenRows[2].substr(54, 20), "\xBA MY FMT           \xBA");
-  EXPECT_EQ(state().labelFormatName, "MY FMT");
-  EXPECT_FALSE(state().selectionCancelled);
+  EXPECT_EQ(name, "MY FMT");
   EXPECT_EQ(rowText(14), kBlank);
   EXPECT_EQ(rowText(16), kBlank);
 
   terminal.typeText("abcdefghijklmnopq");
-  enterLabelFormatName();
-  EXPECT_EQ(state().labelFormatName, "ABCDEFGHIJKLMNOP");
+  name = enterLabelFormatName();
+  EXPECT_EQ(name, "ABCDEFGHIJKLMNOP");
   EXPECT_TRUE(terminal.keysLeft());
 
   terminal.readKey();
   terminal.type("\x1b");
-  enterLabelFormatName();
-  EXPECT_EQ(state().labelFormatName, "");
-  EXPECT_TRUE(state().selectionCancelled);
+  name = enterLabelFormatName();
+  EXPECT_FALSE(name.has_value());
 }
 
 }  // namespace

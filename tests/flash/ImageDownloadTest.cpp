@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
-#include "flash/DownloadMenu.h"
 #include "flash/FlashFlowTest.h"
 #include "flash/ImageDownload.h"
 #include "platform/ErrorCondition.h"
@@ -57,10 +55,11 @@ TEST_F(ImageDownloadTest, TheHeaderNamesTheImageAndTheBytesGoUnchanged) {
   writeFile("LOGO.IMG", everyByte());
   for (const ImageCase& c : kImageCases) {
     testing::PtyPair line;
-    fillProgramState(state());
-    state().settings.pcxTypeLetter = c.inverted ? "p" : "P";
-    state().settings.imgTypeLetter = c.inverted ? "i" : "I";
-    state().settings.sampleLabelChoice = c.sampleLabelChoice;
+    settings = Settings{};
+    settings.pcxTypeLetter = c.inverted ? "p" : "P";
+    settings.imgTypeLetter = c.inverted ? "i" : "I";
+    settings.sampleLabelChoice = c.sampleLabelChoice;
+    FlashProgramming fresh(channel, hostFile, settings);  // the download menu on its first item
     std::vector<std::string> rows;
     bool channelOpenAfter = false;
     typeNow(c.menuKeys);
@@ -69,9 +68,9 @@ TEST_F(ImageDownloadTest, TheHeaderNamesTheImageAndTheBytesGoUnchanged) {
     watch = [&] {
       if (!rows.empty() || !line.hasReceived(c.sent)) return;
       for (int row = 12; row <= 24; ++row) rows.push_back(rowText(row));
-      channelOpenAfter = state().printer.isOpen();
+      channelOpenAfter = channel.isOpen();
     };
-    runDownloadMenu();
+    fresh.runDownloadMenu();
     EXPECT_EQ(line.received(), c.sent) << c.what;
     ASSERT_EQ(rows.size(), 13u) << c.what;
     EXPECT_EQ(rows[23 - 12], centredRow(c.result, 30)) << c.what;
@@ -83,13 +82,11 @@ TEST_F(ImageDownloadTest, TheHeaderNamesTheImageAndTheBytesGoUnchanged) {
 
 TEST_F(ImageDownloadTest, WithoutASampleLabelTheChannelStaysOpenForTheMenu) {
   writeFile("EMPTY.PCX", "");
-  state().currentExtension = ".PCX";
-  state().imageHeader = "\x02IAP";
   terminal.typeText("empty\r");
-  downloadImage();
+  downloadImage(session(), ".PCX", "P");
   EXPECT_EQ(printer.received(), "\x02IAPEMPTY\r") << "an empty image sends its header only";
   EXPECT_EQ(rowText(23), centredRow("EMPTY.PCX Downloaded", 30));
-  EXPECT_TRUE(state().printer.isOpen());
+  EXPECT_TRUE(channel.isOpen());
 }
 
 TEST_F(ImageDownloadTest, CancellingTheNameKeepsTheFileListUnderTheMenu) {
@@ -126,11 +123,9 @@ TEST_F(ImageDownloadTest, ADirectoryWithoutImagesSaysSoAndSendsNothing) {
 
 TEST_F(ImageDownloadTest, AnOversizeImageRaisesCondition5AfterItsHeader) {
   writeFile("BIG.IMG", std::string(32768, '\0'));
-  state().currentExtension = ".IMG";
-  state().imageHeader = "\x02IAI";
   terminal.typeText("big\r");
   try {
-    downloadImage();
+    downloadImage(session(), ".IMG", "I");
     ADD_FAILURE() << "no condition raised";
   } catch (const ErrorCondition& condition) {
     EXPECT_EQ(condition.number(), 5);
@@ -141,22 +136,20 @@ TEST_F(ImageDownloadTest, AnOversizeImageRaisesCondition5AfterItsHeader) {
 // An 8 GiB image is not its low 32 bits (0 bytes: the header alone and "Downloaded").
 TEST_F(ImageDownloadTest, AnImageOfFourGibibytesOrMoreRaisesCondition5AfterItsHeader) {
   constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
-  state().currentExtension = ".IMG";
-  state().imageHeader = "\x02IAI";
   for (std::uint64_t size : {kFourGiB + 64, 2 * kFourGiB}) {
     SCOPED_TRACE(size);
     writeFile("HUGE.IMG", "");
     std::filesystem::resize_file("HUGE.IMG", size);  // sparse: no disk is used
     terminal.typeText("huge\r");
     try {
-      downloadImage();
+      downloadImage(session(), ".IMG", "I");
       ADD_FAILURE() << "no condition raised";
     } catch (const ErrorCondition& condition) {
       EXPECT_EQ(condition.number(), 5);
     }
-    EXPECT_FALSE(state().hostFile.isOpen());
+    EXPECT_FALSE(hostFile.isOpen());
     EXPECT_EQ(printer.receiveAvailable(), "\x02IAIHUGE\r") << "the header only";
-    state().printer.closeChannel();
+    channel.closeChannel();
   }
 }
 

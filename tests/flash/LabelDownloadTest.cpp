@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "flash/Download.h"
 #include "flash/FlashFlowTest.h"
 #include "flash/LabelDownload.h"
 #include "platform/ErrorCondition.h"
@@ -14,11 +14,7 @@ namespace {
 
 using namespace std::string_literals;
 
-class CleanLabelFileTest : public ::testing::Test {
- protected:
-  void SetUp() override { fillProgramState(state()); }
-  void TearDown() override { state() = ProgramState{}; }
-};
+using CleanLabelFileTest = ::testing::Test;
 
 struct CleanCase {
   const char* what;
@@ -90,19 +86,19 @@ const DownloadCase kDownloadCases[] = {
 TEST_F(LabelDownloadTest, EachNamingModeSendsTheCleanedDataAndItsStoreCommand) {
   for (const DownloadCase& c : kDownloadCases) {
     testing::PtyPair line;
-    fillProgramState(state());
-    state().settings.namingMode = c.namingMode;
-    state().settings.sampleLabelChoice = c.sampleLabelChoice;
+    settings = Settings{};
+    settings.namingMode = c.namingMode;
+    settings.sampleLabelChoice = c.sampleLabelChoice;
     writeFile("SHIP1.LBL", kClear + kBody + kEnd + kStore);
     terminal.typeText("ship1\r" + c.memIdKeys);
-    downloadLabelFormat();
+    downloadLabelFormat(session());
     EXPECT_EQ(line.received(), kBody + c.sent) << c.what;
     for (int row = 12; row <= 22; ++row) EXPECT_EQ(rowText(row), blankRow()) << c.what << " row " << row;
     EXPECT_EQ(rowText(23), centredRow(c.result, c.resultSpaces)) << c.what;
     EXPECT_EQ(rowText(24), c.sampleLabelChoice == 2 ? centredRow("Printing Sample Label", 30) : blankRow())
         << c.what;
-    EXPECT_FALSE(state().printer.isOpen()) << c.what;
-    EXPECT_FALSE(state().hostFile.isOpen()) << c.what;
+    EXPECT_FALSE(channel.isOpen()) << c.what;
+    EXPECT_FALSE(hostFile.isOpen()) << c.what;
   }
 }
 
@@ -112,31 +108,31 @@ TEST_F(LabelDownloadTest, TheResultLineIsPaintedBeforeClosingWaitsForTheLine) {
   writeFile("SHIP1.LBL", kClear + kBody + kEnd + kStore);
   std::string shownWithTheLineOpen;  // row 23 at the last paint before the line closed
   terminal.onPresent = [&](const Screen& screen) {
-    if (!state().printer.isOpen()) return;
+    if (!channel.isOpen()) return;
     shownWithTheLineOpen.clear();
     for (int column = 1; column <= 80; ++column) shownWithTheLineOpen += static_cast<char>(screen.at(23, column).ch);
   };
   terminal.typeText("ship1\r");
-  downloadLabelFormat();
+  downloadLabelFormat(session());
   EXPECT_EQ(shownWithTheLineOpen, centredRow("SHIP1.LBL Downloaded", 30));
-  EXPECT_FALSE(state().printer.isOpen());
+  EXPECT_FALSE(channel.isOpen());
 }
 
 TEST_F(LabelDownloadTest, AFileOfOnlyTheClearLineSendsOnlyTheStoreCommand) {
   writeFile("EMPTY.LBL", kClear);
   writeFile("NOTHING.LBL", "");
-  state().settings.sampleLabelChoice = 2;
+  settings.sampleLabelChoice = 2;
   for (std::string name : {"EMPTY", "NOTHING"}) {
     testing::PtyPair line;
     terminal.typeText(name + "\r");
-    downloadLabelFormat();
+    downloadLabelFormat(session());
     EXPECT_EQ(line.received(), "\x02sA" + name + "\r\x02G\r") << name;
     EXPECT_EQ(rowText(23).find(name + ".LBL Downloaded") != std::string::npos, true) << rowText(23);
   }
 }
 
 TEST_F(LabelDownloadTest, EscAtTheMemIdEntryClearsTheRowsAndSendsNothing) {
-  state().settings.namingMode = 3;
+  settings.namingMode = 3;
   writeFile("SHIP1.LBL", kBody);
   std::string prompt;
   watch = [&] {
@@ -144,24 +140,24 @@ TEST_F(LabelDownloadTest, EscAtTheMemIdEntryClearsTheRowsAndSendsNothing) {
   };
   when([] { return true; }, {"\x1b"});
   terminal.typeText("ship1\r");
-  downloadLabelFormat();
+  downloadLabelFormat(session());
   EXPECT_EQ(prompt, "Enter Format ID Number 00 to 99");
   EXPECT_EQ(printer.received(), "");
-  EXPECT_FALSE(state().printer.isOpen());
+  EXPECT_FALSE(channel.isOpen());
   for (int row = 12; row <= 24; ++row) EXPECT_EQ(rowText(row), blankRow()) << row;
 }
 
 TEST_F(LabelDownloadTest, EscAtTheFileNameClearsRows12To24) {
   writeFile("SHIP1.LBL", kBody);
   terminal.type("\x1b");
-  downloadLabelFormat();
+  downloadLabelFormat(session());
   EXPECT_EQ(printer.received(), "");
   for (int row = 12; row <= 24; ++row) EXPECT_EQ(rowText(row), blankRow()) << row;
 }
 
 TEST_F(LabelDownloadTest, ADirectoryWithoutLabelFilesSendsNothingAndKeepsTheMessage) {
   writeFile("LOGO.PCX", "x");
-  downloadLabelFormat();
+  downloadLabelFormat(session());
   EXPECT_EQ(printer.received(), "");
   EXPECT_NE(rowText(14).find("<ERROR - No LBL Files Found>"), std::string::npos) << rowText(14);
 }
@@ -170,12 +166,12 @@ TEST_F(LabelDownloadTest, AFileLongerThanTheLongestTextRaisesCondition5BeforeAny
   writeFile("BIG.LBL", std::string(32768, 'x'));
   terminal.typeText("big\r");
   try {
-    downloadLabelFormat();
+    downloadLabelFormat(session());
     ADD_FAILURE() << "no condition raised";
   } catch (const ErrorCondition& condition) {
     EXPECT_EQ(condition.number(), 5);
   }
-  EXPECT_FALSE(state().printer.isOpen()) << "the printer channel is opened only after the read";
+  EXPECT_FALSE(channel.isOpen()) << "the printer channel is opened only after the read";
   EXPECT_EQ(printer.received(), "");
 }
 
@@ -188,13 +184,13 @@ TEST_F(LabelDownloadTest, AFileOfFourGibibytesOrMoreRaisesCondition5BeforeAnythi
     std::filesystem::resize_file("HUGE.LBL", size);  // sparse: no disk is used
     terminal.typeText("huge\r");
     try {
-      downloadLabelFormat();
+      downloadLabelFormat(session());
       ADD_FAILURE() << "no condition raised";
     } catch (const ErrorCondition& condition) {
       EXPECT_EQ(condition.number(), 5);
     }
-    EXPECT_FALSE(state().printer.isOpen());
-    EXPECT_FALSE(state().hostFile.isOpen());
+    EXPECT_FALSE(channel.isOpen());
+    EXPECT_FALSE(hostFile.isOpen());
     EXPECT_EQ(printer.received(), "");
   }
 }
@@ -204,11 +200,11 @@ TEST_F(LabelDownloadTest, AFileOfExactlyTheLongestTextIsReadWhole) {
   bytes[0] = '\x02';
   bytes.back() = '\xFF';
   writeFile("FULL.LBL", bytes);
-  EXPECT_EQ(readWholeHostFile("FULL.LBL"), bytes);
-  EXPECT_FALSE(state().hostFile.isOpen());
+  EXPECT_EQ(readWholeHostFile(hostFile, "FULL.LBL"), bytes);
+  EXPECT_FALSE(hostFile.isOpen());
   writeFile("FULL.LBL", bytes + "y");
-  EXPECT_THROW(readWholeHostFile("FULL.LBL"), ErrorCondition);
-  EXPECT_FALSE(state().hostFile.isOpen());
+  EXPECT_THROW(readWholeHostFile(hostFile, "FULL.LBL"), ErrorCondition);
+  EXPECT_FALSE(hostFile.isOpen());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
 #include "platform/ErrorCondition.h"
 #include "printer/DirectoryReader.h"
 #include "support/PtyPair.h"
@@ -24,9 +23,6 @@ std::string centred(const std::string& text, int spaces) {
 
 class DirectoryReaderTest : public testing::ConsoleTest {
  protected:
-  void SetUp() override { fillProgramState(state()); }
-  void TearDown() override { state() = ProgramState{}; }
-
   // Answers the directory request with `reply` as soon as the request is on the line;
   // `then` runs at every later wait.
   void answerWith(std::string reply, std::function<void()> then = {}) {
@@ -42,12 +38,13 @@ class DirectoryReaderTest : public testing::ConsoleTest {
 
   bool read(char letter = 'L') {
     start = clock.monotonicSeconds();
-    bool result = readDirectory(letter);
+    bool result = readDirectory(channel, "COM1:9600,N,8,1,CS,DS,CD", letter);
     elapsed = clock.monotonicSeconds() - start;
     return result;
   }
 
   testing::PtyPair printer;
+  SerialChannel channel;
   double start = 0, elapsed = 0;
 };
 
@@ -58,7 +55,7 @@ TEST_F(DirectoryReaderTest, NoReplyClearsTheRegionAndSaysSoOnRow15) {
   EXPECT_LE(elapsed, 0.52) << "the idle steps never sleep far past the silence limit";
   for (int row = 12; row <= 24; ++row)
     EXPECT_EQ(rowText(row), row == 15 ? centred("No Response From Printer", 28) : kBlank) << row;
-  EXPECT_TRUE(state().printer.isOpen()) << "the channel is left for the caller";
+  EXPECT_TRUE(channel.isOpen()) << "the channel is left for the caller";
   EXPECT_EQ(console().viewportTop(), 12);
   EXPECT_EQ(console().viewportBottom(), 24);
 }
@@ -74,12 +71,12 @@ TEST_F(DirectoryReaderTest, ThreeLinesStandBetweenTheRulesAndSilenceEndsTheListi
   EXPECT_EQ(rowText(24), kRule);
   EXPECT_EQ(console().viewportTop(), 13);
   EXPECT_EQ(console().viewportBottom(), 23);
-  EXPECT_TRUE(state().printer.isOpen());
+  EXPECT_TRUE(channel.isOpen());
 }
 
 TEST_F(DirectoryReaderTest, SendsTheRequestForEachTypeLetter) {
   for (char letter : {'G', 'F'}) {
-    state().printer.closeChannel();
+    channel.closeChannel();
     read(letter);
   }
   EXPECT_EQ(printer.received(), "\x02WG\r\x02WF\r");
@@ -167,9 +164,9 @@ TEST_F(DirectoryReaderTest, TheChannelLeftOpenHoldsItsUsual512BytesAgain) {
   answerWith("FIRST\r");
   EXPECT_TRUE(read());
   printer.send(std::string(600, 'x'));
-  EXPECT_EQ(state().printer.bytesWaiting(), 512);
+  EXPECT_EQ(channel.bytesWaiting(), 512);
   try {
-    state().printer.readBytes(1);
+    channel.readBytes(1);
     ADD_FAILURE() << "no overflow";
   } catch (const ErrorCondition& condition) {
     EXPECT_EQ(condition.number(), 69);

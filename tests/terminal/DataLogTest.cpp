@@ -39,7 +39,7 @@ TEST_F(DataLogTest, SwitchedOffBeforeAnyByteGivesHeaderAndRuleOnly) {
   logOff();
   run();
   EXPECT_EQ(logFile(), opening());
-  EXPECT_FALSE(state().hostFile.isOpen());
+  EXPECT_FALSE(hostFile.isOpen());
 }
 
 TEST_F(DataLogTest, TwentyBytesFromTheStartGiveAFullRowAndAPartRow) {
@@ -123,7 +123,7 @@ TEST_F(DataLogTest, EscWhileLoggingWritesThePartRowAndStopTime) {
   at([this] { clock.setTimeOfDay(kStop); });
   run();
   EXPECT_EQ(logFile(), opening() + logEntries("AB") + spaces(51) + "AB" + kCrLf + closing());
-  EXPECT_FALSE(state().hostFile.isOpen());
+  EXPECT_FALSE(hostFile.isOpen());
   EXPECT_EQ(rowText(23), spaces(80));
 }
 
@@ -149,8 +149,8 @@ TEST_F(DataLogTest, UnwindingWhileLoggingKeepsEverythingReceived) {
     }
     EXPECT_TRUE(unwound);
     EXPECT_EQ(logFile(), opening() + logEntries("ABC") + spaces(48) + "ABC" + kCrLf + closing());
-    EXPECT_FALSE(state().hostFile.isOpen());
-    state().printer.closeChannel();
+    EXPECT_FALSE(hostFile.isOpen());
+    channel.closeChannel();
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(DataLogTest, AFileThatCannotBeOpenedReachesTheTrap) {
   } catch (const ErrorCondition& condition) {
     EXPECT_EQ(condition.number(), 75);
   }
-  EXPECT_FALSE(state().hostFile.isOpen());
+  EXPECT_FALSE(hostFile.isOpen());
 }
 
 }  // namespace

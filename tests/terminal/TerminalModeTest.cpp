@@ -51,7 +51,7 @@ TEST_F(TerminalModeTest, DrawsItsScreenAndLeavesRowsTwoToTwentyFourCleared) {
   for (int row = 2; row <= 24; ++row) EXPECT_EQ(rowText(row), std::string(80, ' ')) << "row " << row;
   EXPECT_EQ(console().viewportTop(), 2);
   EXPECT_EQ(console().viewportBottom(), 24);
-  EXPECT_FALSE(state().printer.isOpen());
+  EXPECT_FALSE(channel.isOpen());
 }
 
 // Closing the line on the way out waits for the transmitter (seconds on a slow line):
@@ -60,7 +60,7 @@ TEST_F(TerminalModeTest, LeavingPaintsTheClearedRowsBeforeClosingWaitsForTheLine
   bytes("HI");
   std::vector<std::string> shownWithTheLineOpen;  // rows 2 to 24 at the last paint before the close
   terminal.onPresent = [&](const Screen& screen) {
-    if (!state().printer.isOpen()) return;
+    if (!channel.isOpen()) return;
     shownWithTheLineOpen.clear();
     for (int row = 2; row <= 24; ++row) shownWithTheLineOpen.push_back(cells(screen, row));
   };
@@ -209,7 +209,7 @@ TEST_F(TerminalModeTest, KeysWaitingWhenEscIsReadAreDiscarded) {
 }
 
 TEST_F(TerminalModeTest, ChannelOpenFailureReachesTheTrap) {
-  state().portSpec = "COM1:9600,E,8,1";
+  settings.parityText = "E";  // 8 data bits with parity: a bad open text
   try {
     run();
     FAIL() << "no condition";
@@ -219,7 +219,7 @@ TEST_F(TerminalModeTest, ChannelOpenFailureReachesTheTrap) {
 }
 
 TEST_F(TerminalModeTest, ReopensAChannelLeftOpen) {
-  state().printer.openChannel(state().portSpec + state().handshakeOptions);
+  channel.openChannel(openText(settings));
   keys({"q"});
   run();
   EXPECT_EQ(printer.received(), "q");

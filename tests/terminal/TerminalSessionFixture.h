@@ -17,7 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "platform/HostFile.h"
+#include "platform/SerialChannel.h"
+#include "printer/Settings.h"
 #include "platform/FileDescriptor.h"
 #include "support/ConsoleFixture.h"
 #include "support/RawPty.h"
@@ -83,21 +85,21 @@ class TerminalSession : public ConsoleTest {
  protected:
   TerminalSession() {
     ::setenv("VOSTRA_COM1", printer.slaveName().c_str(), 1);
-    fillProgramState(state());
     console().resetViewport();
     console().setColors(7, 0);
     console().clearScreen();
     console().setViewport(2, 24);
   }
   ~TerminalSession() override {
-    closeAllChannels();
+    channel.closeChannel();
+    hostFile.closeChannel();
     ::unsetenv("VOSTRA_COM1");
   }
 
   static KeyText esc() { return "\x1b"; }
-  static KeyText altOne() { return state().altOneKey; }
-  static KeyText altC() { return state().altCKey; }
-  static KeyText altL() { return state().altLKey; }
+  static KeyText altOne() { return FakeTerminal::extended(120); }
+  static KeyText altC() { return FakeTerminal::extended(46); }
+  static KeyText altL() { return FakeTerminal::extended(38); }
 
   void at(std::function<void()> step) { steps_.push_back(std::move(step)); }
   void keys(std::vector<KeyText> keys) {
@@ -131,7 +133,7 @@ class TerminalSession : public ConsoleTest {
       step();
     };
     try {
-      runTerminal();
+      runTerminal(channel, hostFile, openText(settings));
     } catch (...) {
       // Left by an exception: the steps not reached (Esc among them) belong to this run only.
       terminal.onWait = nullptr;
@@ -153,6 +155,10 @@ class TerminalSession : public ConsoleTest {
 
   ScratchDirectory directory;
   PrinterLine printer;
+  // What the session owns: the Settings and the two channels.
+  Settings settings;
+  SerialChannel channel{[] { console().present(); }};
+  HostFile hostFile;
 
  private:
   std::deque<std::function<void()>> steps_;

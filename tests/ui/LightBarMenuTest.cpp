@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/ProgramState.h"
 #include "support/ConsoleFixture.h"
 #include "ui/LightBarMenu.h"
 
@@ -8,21 +7,20 @@ namespace vostra {
 namespace {
 
 const KeyText kUp{'\0', 72}, kDown{'\0', 80}, kLeft{'\0', 75}, kF1{'\0', 59};
+const MenuDef kMainMenu{"     MAIN MENU    ", " Flash Programming", "   Terminal Mode  ", "    Setup Mode    "};
 
 class LightBarMenuTest : public testing::ConsoleTest {
  protected:
   void SetUp() override {
-    fillProgramState(state());
     console().setColors(7, 0);
     console().setViewport(2, 24);
     console().clearViewport();
   }
-  void TearDown() override { state() = ProgramState{}; }
 
   // Runs the main menu box (3 items at row 3, column 30) with `keys` typed.
   int run(int selection, std::initializer_list<KeyText> keys, int items = 3) {
     terminal.type(keys);
-    runMenu(state().mainMenu.def, items, selection, 3, 30);
+    runMenu(kMainMenu, items, selection, 3, 30);
     return selection;
   }
   bool itemHighlighted(int item) { return inverseAt(5 + item, 32); }
@@ -80,7 +78,7 @@ TEST_F(LightBarMenuTest, EscLeavesTheLastHighlightInInverseVideo) {
 }
 
 TEST_F(LightBarMenuTest, RememberedSelectionAfterEscAndAfterAChoice) {
-  Menu& menu = state().mainMenu;  // opens on item 1
+  Menu menu{kMainMenu, 1};  // opens on item 1
   terminal.type({kDown, kDown, "\x1b"});
   runRememberedMenu(menu, 3, 3, 30);
   EXPECT_EQ(menu.selection, 0);

@@ -1,0 +1,24 @@
+#pragma once
+// One run of the program between restarts: the Settings and the two channels. The
+// program-wide trap makes a session anew at each restart, so that a restart with the
+// defaults is a construction.
+
+#include "platform/Console.h"
+#include "platform/HostFile.h"
+#include "platform/SerialChannel.h"
+#include "printer/Settings.h"
+
+namespace vostra {
+
+struct Session {
+  Settings settings;
+  // Channel 1, the printer, and channel 2, the host file. Closing the printer waits for
+  // its transmitter (seconds on a slow line): the screen is painted first.
+  SerialChannel printer{[] { console().present(); }};
+  HostFile hostFile;
+};
+
+// Closes channel 1 and channel 2.
+void closeAllChannels(Session& session);
+
+}  // namespace vostra

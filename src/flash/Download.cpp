@@ -1,0 +1,41 @@
+#include "flash/Download.h"
+
+#include <cstdint>
+
+#include "platform/Console.h"
+#include "platform/ErrorCondition.h"
+#include "platform/TextLimits.h"
+#include "printer/PacedSender.h"
+#include "ui/Layout.h"
+
+namespace vostra {
+
+std::string readWholeHostFile(HostFile& hostFile, const std::string& name) {
+  hostFile.openFile(name, FileMode::rawReading);
+  const std::uint64_t length = hostFile.fileLength();
+  if (length > static_cast<std::uint64_t>(kLongestText)) {
+    hostFile.closeChannel();
+    throw ErrorCondition(Condition::illegalFunctionCall);
+  }
+  std::string data = hostFile.readBytes(static_cast<int>(length));
+  hostFile.closeChannel();
+  return data;
+}
+
+bool sendPaced(SerialChannel& printer, std::string_view bytes) {
+  return PacedSender::send(printer, bytes) == SendResult::completed;
+}
+
+bool finishDownload(const FlashSession& session, const std::string& fileText,
+                    std::string_view sample) {
+  console().setViewport(12, 24);
+  console().clearViewport();
+  console().moveCursor(23, 1);
+  showCentered(fileText + " Downloaded", true);
+  if (session.settings.sampleLabelChoice != 2) return false;
+  if (!sendPaced(session.printer, sample)) return false;
+  showCentered("Printing Sample Label", false);
+  return true;
+}
+
+}  // namespace vostra
