@@ -29,6 +29,15 @@ namespace fs = std::filesystem;
 constexpr unsigned kTtySerialMajor = 4;  // /dev/ttyS*: the on-board UARTs
 constexpr std::string_view kKinds[] = {"ttyUSB", "ttyACM", "ttyS"};
 
+// The entries of `folder`; none when it is missing or cannot be read to the end.
+std::vector<fs::path> entriesOf(const fs::path& folder) {
+  std::vector<fs::path> entries;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    entries.push_back(it->path());
+  return entries;
+}
+
 FileDescriptor openAsPort(const std::string& path) {
   return FileDescriptor(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
 }
@@ -101,20 +110,18 @@ std::vector<SerialDevice> scanDevices(const fs::path& devRoot, const fs::path& s
     SerialDevice device;
   };
   std::vector<Found> found;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(devRoot, error)) {
-    const std::string name = entry.path().filename().string();
-    auto parsed = deviceName(name);
+  for (const fs::path& entry : entriesOf(devRoot)) {
+    auto parsed = deviceName(entry.filename().string());
     if (!parsed) continue;
-    SerialDevice device{entry.path().string(), {}, {}, probePort(entry.path().string())};
+    SerialDevice device{entry.string(), {}, {}, probePort(entry.string())};
     if (parsed->first == "ttyS") {
-      auto type = uartType(entry.path(), sysRoot);
+      auto type = uartType(entry, sysRoot);
       // Without a type, a port this user may not open (or that is held) may still have
       // one: it is shown rather than hidden.
       const bool hidden = device.probe.access == PortAccess::notPermitted ||
                           device.probe.access == PortAccess::inUse;
       if (type ? *type == PORT_UNKNOWN : !hidden) continue;
-      device.uart = type ? uartName(*type) : "UART of unknown type";
+      device.uart = type ? uartName(*type) : "of unknown type";
     }
     std::size_t kind = std::find(std::begin(kKinds), std::end(kKinds), parsed->first) - std::begin(kKinds);
     found.push_back({kind, parsed->second, std::move(device)});
@@ -130,14 +137,13 @@ std::vector<SerialDevice> scanDevices(const fs::path& devRoot, const fs::path& s
 // while udev has such a device to name: its absence is no error.
 std::vector<SerialDevice> scanById(const fs::path& devRoot) {
   std::vector<SerialDevice> links;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(devRoot / "serial" / "by-id", error)) {
-    SerialDevice link{entry.path().string(), {}, {}, probePort(entry.path().string())};
+  for (const fs::path& entry : entriesOf(devRoot / "serial" / "by-id")) {
+    SerialDevice link{entry.string(), {}, {}, probePort(entry.string())};
     std::error_code unresolved;
-    fs::path target = fs::canonical(entry.path(), unresolved);
+    fs::path target = fs::canonical(entry, unresolved);
     if (unresolved) {
-      target = fs::read_symlink(entry.path(), unresolved);
-      if (target.is_relative()) target = (entry.path().parent_path() / target).lexically_normal();
+      target = fs::read_symlink(entry, unresolved);
+      if (target.is_relative()) target = (entry.parent_path() / target).lexically_normal();
     }
     link.target = target.string();
     links.push_back(std::move(link));

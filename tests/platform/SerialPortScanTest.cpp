@@ -194,6 +194,20 @@ TEST_F(ScanTest, ListsUsbAcmAndUartPortsInOrderWithWhetherEachOpens) {
   EXPECT_TRUE(found.byId.empty()) << "no serial/by-id folder is no error";
 }
 
+// A port held by another program (or closed to this user) may have a UART that nothing
+// readable tells of: it is shown, not hidden.
+TEST_F(ScanTest, AHeldOnBoardPortOfUnknownTypeIsShown) {
+  link("ttyS4", pty.slavePath);
+  FileDescriptor holder(::open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_EQ(::flock(holder.get(), LOCK_EX | LOCK_NB), 0);
+  SerialInventory found = scanSerialDevices(dev, sys);
+  ASSERT_EQ(found.devices.size(), 1u);
+  EXPECT_EQ(found.devices[0].uart, "of unknown type");
+  EXPECT_EQ(found.devices[0].probe.access, PortAccess::inUse);
+  holder.reset();
+  EXPECT_TRUE(scanSerialDevices(dev, sys).devices.empty()) << "once it opens, nothing shows a UART";
+}
+
 TEST_F(ScanTest, ByIdNamesShowTheDeviceTheyLeadTo) {
   link("ttyUSB0", pty.slavePath);
   link("serial/by-id/usb-Maker_Adapter_A1-if00-port0", "../../ttyUSB0");
