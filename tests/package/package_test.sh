@@ -82,8 +82,11 @@ for program in vostra-util vostra-sim; do
   grep -q "^NAME" <<<"$rendered" || fail "man -l $program.1.gz shows no NAME"
   grep -q "^ *$program - " <<<"$rendered" || fail "man -l $program.1.gz does not name $program"
 done
-man -l "$root/usr/share/man/man1/vostra-util.1.gz" | grep -q -- "--list-ports" ||
-  fail "the installed vostra-util page does not name --list-ports"
+util_page=$(man -l "$root/usr/share/man/man1/vostra-util.1.gz" | tr -s ' \n' '  ')
+for phrase in "--list-ports Print the serial devices of this machine" "usually dialout" \
+  "ESCDELAY How long, in milliseconds, a lone ESC waits" "over ssh on a slow or busy link"; do
+  [[ $util_page == *"$phrase"* ]] || fail "the installed vostra-util page does not say \"$phrase\""
+done
 zcat "$root/usr/share/doc/vostra-util/changelog.gz" | head -1 | grep -q "^vostra-util ($version) " ||
   fail "the changelog's first entry is not version $version"
 grep -q "^Files: \*" "$root/usr/share/doc/vostra-util/copyright" || fail "copyright is not in the Debian format"
