@@ -35,7 +35,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_FILE_NAME vostra-util)  # the staging folder's name; the .deb's is DEB-DEFAULT
 # The staging tree made as Debian's tools would leave it, before the archive is made.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/finish-staging.cmake)
 set(VOSTRA_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog)
