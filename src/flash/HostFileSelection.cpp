@@ -89,6 +89,15 @@ void showForOneSecond(std::string_view text) {
   clearEntryArea();
 }
 
+// A refused name: its message for one second, then the keys typed ahead are dropped
+// before the entry starts again. A paste would otherwise fill the field eight letters at
+// a time, each try a second of message, and Esc would wait behind all of it.
+TrapOutcome refuseName(std::string_view message) {
+  showForOneSecond(message);
+  flushKeyboard();
+  return TrapOutcome::restartStep;
+}
+
 // Steps 2 to 4 of enterFileName: false when the operator gave no name.
 bool askFileName() {
   ProgramState& s = state();
@@ -145,11 +154,9 @@ void showHostFiles() {
 TrapOutcome fileNameTrap(const ErrorCondition& condition) {
   switch (condition.number()) {
     case 53:
-      showForOneSecond("<ERROR - File Not Found>");
-      return TrapOutcome::restartStep;
+      return refuseName("<ERROR - File Not Found>");
     case 64:
-      showForOneSecond("<ERROR - Invalid File Name>");
-      return TrapOutcome::restartStep;
+      return refuseName("<ERROR - Invalid File Name>");
     case 71:
       return driveNotReady(clearEntryArea);
     default:
