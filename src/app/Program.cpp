@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/ErrorRecovery.h"
+#include "app/PortList.h"
 #include "app/Session.h"
 #include "app/StartUp.h"
 #include "platform/Clock.h"
@@ -17,11 +18,13 @@ namespace vostra {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: vostra-util [--help | --version]\n"
+    "Usage: vostra-util [--help | --version | --list-ports]\n"
     "Full-screen utility for the model 7316 label printer on a serial port.\n"
     "The printer is on COM1: ($VOSTRA_COM1, default /dev/ttyS0) or COM2:\n"
     "($VOSTRA_COM2, default /dev/ttyS1); files are read from and written to the\n"
-    "current directory. The terminal must be at least 80 x 25.\n";
+    "current directory. The terminal must be at least 80 x 25.\n"
+    "--list-ports prints the serial devices of this machine, where COM1: and COM2:\n"
+    "lead now, and whether this user may open each of them.\n";
 
 // Attaches the terminal and clock to the console for as long as it lives.
 class ConsoleAttachment {
@@ -73,6 +76,10 @@ int runProgram(int argc, char** argv) {
     }
     if (argc == 2 && argument == "--version") {
       std::printf("vostra-util %s\n", VOSTRA_VERSION);
+      return 0;
+    }
+    if (argc == 2 && argument == "--list-ports") {
+      std::fputs(listPorts().c_str(), stdout);
       return 0;
     }
     std::fputs(kUsage, stderr);

@@ -87,6 +87,15 @@ void showForOneSecond(std::string_view text) {
   clearEntryArea();
 }
 
+// A refused name: its message for one second, then the keys typed ahead are dropped
+// before the entry starts again. A paste would otherwise fill the field eight letters at
+// a time, each try a second of message, and Esc would wait behind all of it.
+TrapOutcome refuseName(std::string_view message) {
+  showForOneSecond(message);
+  flushKeyboard();
+  return TrapOutcome::restartStep;
+}
+
 // Steps 2 to 4 of enterFileName: the name typed, empty when the operator gave none.
 std::string askFileName() {
   Console& con = console();
@@ -132,11 +141,9 @@ bool showHostFiles(std::string_view extension) {
 TrapOutcome fileNameTrap(const ErrorCondition& condition) {
   switch (condition.condition()) {
     case Condition::fileNotFound:
-      showForOneSecond("<ERROR - File Not Found>");
-      return TrapOutcome::restartStep;
+      return refuseName("<ERROR - File Not Found>");
     case Condition::badFileName:
-      showForOneSecond("<ERROR - Invalid File Name>");
-      return TrapOutcome::restartStep;
+      return refuseName("<ERROR - Invalid File Name>");
     case Condition::diskNotReady:
       return driveNotReady(clearEntryArea);
     default:

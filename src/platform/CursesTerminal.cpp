@@ -16,12 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/EscapeDelay.h"
 #include "platform/Signals.h"
 
 namespace vostra {
 namespace {
-
-constexpr std::chrono::milliseconds kEscapeDelay{KeyDecoder::kEscapeDelayMs};
 
 int terminalInput() {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
@@ -82,6 +81,7 @@ CursesTerminal::CursesTerminal()
                     CursesSession::resetSequence()),
       painter_(utf8Locale(), session_.colours()),
       decoder_(utf8Locale() ? KeyDecoder::Encoding::utf8 : KeyDecoder::Encoding::latin1),
+      escapeDelay_(escapeDelayFromEnvironment()),
       blockCursorOn_(CursesSession::blockCursorSequence()),
       blockCursorOff_(CursesSession::normalCursorSequence()) {}
 
@@ -188,7 +188,7 @@ void CursesTerminal::hangUp() {
 
 std::chrono::milliseconds CursesTerminal::escapeTimeLeft() const {
   auto waited = std::chrono::steady_clock::now() - lastInput_;
-  return std::chrono::ceil<std::chrono::milliseconds>(kEscapeDelay - waited);
+  return std::chrono::ceil<std::chrono::milliseconds>(escapeDelay_ - waited);
 }
 
 void CursesTerminal::wait(const WaitRequest& request) {

@@ -54,6 +54,7 @@ class CursesTerminal final : public Terminal {
   ResizeSignal resize_;
   CursesPainter painter_;
   KeyDecoder decoder_;
+  std::chrono::milliseconds escapeDelay_;  // the wait for the rest of an escape sequence
   std::string blockCursorOn_;   // empty when the terminal cannot change the shape
   std::string blockCursorOff_;
 

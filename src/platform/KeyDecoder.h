@@ -20,9 +20,6 @@ class KeyDecoder {
   // locale without UTF-8. Either way a character becomes its code page 437 code.
   enum class Encoding { utf8, latin1 };
 
-  // How long a lone ESC waits for the rest of a sequence before it counts as Esc.
-  static constexpr int kEscapeDelayMs = 30;
-
   explicit KeyDecoder(Encoding encoding = Encoding::utf8) : encoding_(encoding) {}
 
   void feed(std::string_view bytes);

@@ -288,9 +288,13 @@ TEST_F(ShellTest, TheFatalMessageIsPaintedBeforeClosingWaitsForThePrinterLine) {
 
 TEST_F(ShellTest, TheFatalPathShowsTheMessageAndWhereAndWaitsForAKey) {
   std::string screen;
+  std::string unbroken;  // the rows run together: a long place wraps wherever its path ends
   terminal.onWait = [&] {
     if (!screen.empty()) return;
-    for (int row = 1; row <= 25; ++row) screen += rowText(row) + "\n";
+    for (int row = 1; row <= 25; ++row) {
+      screen += rowText(row) + "\n";
+      unbroken += rowText(row);
+    }
     terminal.type({"x"});
   };
   try {
@@ -300,7 +304,7 @@ TEST_F(ShellTest, TheFatalPathShowsTheMessageAndWhereAndWaitsForAKey) {
     EXPECT_EQ(exit.status, 1);
   }
   EXPECT_EQ(screen.rfind("Communication-buffer overflow", 0), 0u) << screen;
-  EXPECT_NE(screen.find("ShellTest.cpp"), std::string::npos) << "where it happened";
+  EXPECT_NE(unbroken.find("ShellTest.cpp:"), std::string::npos) << "where it happened\n" << screen;
   EXPECT_NE(screen.find("Hit any key to return to system"), std::string::npos);
   EXPECT_FALSE(terminal.keysLeft());
 }

@@ -25,7 +25,8 @@ using Clock = std::chrono::steady_clock;
 void setCloseOnExec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC); }
 
 bool removedFromEnvironment(std::string_view entry) {
-  for (std::string_view name : {"LC_", "LINES=", "COLUMNS=", "TERM=", "LANG=", "VOSTRA_COM1=", "VOSTRA_COM2="})
+  for (std::string_view name : {"LC_", "LINES=", "COLUMNS=", "TERM=", "LANG=", "ESCDELAY=", "VOSTRA_COM1=",
+                                "VOSTRA_COM2="})
     if (entry.substr(0, name.size()) == name) return true;
   return false;
 }
@@ -199,6 +200,13 @@ void UtilProcess::sendEncoded(const std::function<void()>& produce) {
 }
 
 void UtilProcess::type(std::string_view bytes) { send(bytes); }
+
+void UtilProcess::typeSplit(std::string_view first, milliseconds gap, std::string_view rest) {
+  send(first);
+  loneEscAt_.reset();
+  drainFor(sources(), gap);
+  send(rest);
+}
 void UtilProcess::keyEsc() { send("\x1b"); }
 void UtilProcess::keyEnter() { send("\r"); }
 void UtilProcess::keyUp() { key(VTERM_KEY_UP); }

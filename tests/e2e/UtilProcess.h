@@ -65,7 +65,7 @@ class UtilProcess : public Drainable {
     std::string workingDirectory;  // empty: the test's own
     // Added to (or replacing entries of) the test's environment, e.g.
     // {"VOSTRA_COM1", printer.path()}. TERM=xterm-256color and LANG=C.UTF-8 are set,
-    // LC_*, LINES, COLUMNS and VOSTRA_COM1/2 removed, before these are applied.
+    // LC_*, LINES, COLUMNS, ESCDELAY and VOSTRA_COM1/2 removed, before these are applied.
     std::vector<std::pair<std::string, std::string>> environment;
     int rows = 25;
     int cols = 80;
@@ -81,6 +81,9 @@ class UtilProcess : public Drainable {
   // ---- Keys. Each goes to the program as the emulated terminal encodes it in its
   // current modes (cursor keys follow the application-cursor mode the program sets).
   void type(std::string_view bytes);  // raw bytes; "\x1b" at the end counts as a lone Esc
+  // One key whose bytes arrive apart, as over a slow link: `first`, then `rest` after
+  // `gap` (whatever `first` ends with; the lone-Esc gap does not apply).
+  void typeSplit(std::string_view first, milliseconds gap, std::string_view rest);
   void keyEsc();                      // a lone Esc; the next input waits kEscGap
   void keyEnter();                    // CR
   void keyUp();

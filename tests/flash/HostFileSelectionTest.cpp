@@ -44,6 +44,16 @@ class HostFileSelectionTest : public testing::ConsoleTest {
     };
   }
 
+  // Types `keys` at the first wait once the one-second message is over: the keys of
+  // the next entry, typed after the keys typed ahead were dropped.
+  void afterTheMessage(std::string_view keys) {
+    terminal.onWait = [this, keys = std::string(keys), typed = false]() mutable {
+      if (typed || elapsed() < 1.0) return;
+      terminal.typeText(keys);
+      typed = true;
+    };
+  }
+
   double elapsed() { return clock.monotonicSeconds() - start; }
 
   ScratchDirectory scratch;
@@ -169,20 +179,31 @@ TEST_F(HostFileSelectionTest, BadNamesShowTheirMessageForOneSecondThenAskAgainEm
   writeFile("A.PCX", "x");
   struct Case {
     std::vector<KeyText> name;
+    std::string typedAhead;  // after the name, before the message: dropped
     std::string message;
   };
   const Case cases[] = {
-      {{"n", "o", "p", "e", "\r"}, "<ERROR - File Not Found>"},
-      {{"\x02", "a", "\r"}, "<ERROR - Invalid File Name>"},
+      {{"n", "o", "p", "e", "\r"}, "", "<ERROR - File Not Found>"},
+      {{"\x02", "a", "\r"}, "", "<ERROR - Invalid File Name>"},
+      {{"p", "a", "s", "t", "e", "d", "l", "e"}, "ttersofapaste\x1b", "<ERROR - File Not Found>"},
+      {{"\x02", "x", "\r"}, "b\r\x1b", "<ERROR - Invalid File Name>"},
   };
   for (const auto& c : cases) {
     start = clock.monotonicSeconds();
-    waits = 0;
     seenRows.clear();
     for (const auto& key : c.name) terminal.type(key);
-    atFirstWait(22, 24, {});
-    terminal.typeText("a\r");  // read only after the message
+    terminal.typeText(c.typedAhead);
+    bool typed = false;
+    terminal.onWait = [&] {
+      if (seenRows.empty())
+        for (int row = 22; row <= 24; ++row) seenRows.push_back(rowText(row));
+      if (!typed && elapsed() >= 1.0) {
+        terminal.typeText("a\r");  // the next entry, after the message
+        typed = true;
+      }
+    };
     const std::optional<std::string> name = enterFileName(hostFile, ".PCX");
+    EXPECT_FALSE(terminal.keysLeft());
     ASSERT_EQ(seenRows.size(), 3u);
     EXPECT_EQ(seenRows[0], kBlank);
     EXPECT_EQ(seenRows[1], centered(c.message));
@@ -196,7 +217,7 @@ TEST_F(HostFileSelectionTest, BadNamesShowTheirMessageForOneSecondThenAskAgainEm
 
 TEST_F(HostFileSelectionTest, AMissingFileThenEscLeavesCancelled) {
   terminal.typeText("nope\r");
-  terminal.type("\x1b");
+  afterTheMessage("\x1b");
   const std::optional<std::string> name = enterFileName(hostFile, ".PCX");
   EXPECT_GE(elapsed(), 1.0);
   EXPECT_FALSE(name.has_value());

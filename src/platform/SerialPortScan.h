@@ -1,0 +1,63 @@
+#pragma once
+// The serial devices of this machine, and whether this user may open each one the way
+// the program opens a port: for `vostra-util --list-ports`, to find the printer's port.
+// Both take the root of the device tree (/dev) and of sysfs (/sys) as arguments, so
+// that tests can lay out a tree of their own.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vostra {
+
+// Why a device can or cannot be opened as a port.
+enum class PortAccess {
+  usable,        // opened, a terminal, the lock taken (and given back)
+  missing,       // no such device, or a link that points at nothing
+  notPermitted,  // this user may not open it
+  inUse,         // another program holds it: its lock, or an exclusive open
+  notSerial,     // opened, but not a terminal
+  noHardware,    // an on-board port with no UART behind it
+  failed,        // any other error of the system
+};
+
+struct PortProbe {
+  PortAccess access = PortAccess::usable;
+  // notPermitted: the device's owner, group and permission bits, and whether this user
+  // is in that group; failed: the system's error text.
+  std::string owner;
+  std::string group;
+  unsigned mode = 0;
+  bool inGroup = false;
+  std::string error;
+};
+
+// What an error of open(2) on a device says about it.
+PortAccess accessFromOpenError(int error);
+
+// Opens `path` as the program opens a port (read and write, not as the controlling
+// terminal, without waiting for carrier), tries its lock and closes it again.
+PortProbe probePort(const std::string& path);
+
+struct SerialDevice {
+  std::string path;    // under the device root
+  std::string target;  // a name under serial/by-id: the device it leads to, else empty
+  std::string uart;    // a ttyS*: the UART's type, such as "16550A", else empty
+  PortProbe probe;
+};
+
+struct SerialInventory {
+  std::string byIdFolder;             // devRoot/serial/by-id
+  std::vector<SerialDevice> byId;     // serial/by-id/*, by name; none without that folder
+  std::vector<SerialDevice> devices;  // ttyUSB*, ttyACM*, and ttyS* with a UART, in order
+};
+
+// The ttyUSB and ttyACM devices under `devRoot`, the ttyS ones with a UART behind them
+// (TIOCGSERIAL, or sysfs's type when the device cannot be opened), and the names under
+// serial/by-id, each with what it points at.
+SerialInventory scanSerialDevices(const std::filesystem::path& devRoot, const std::filesystem::path& sysRoot);
+
+// The name of a UART type of linux/serial.h (4: "16550A"), or "type N".
+std::string uartName(int type);
+
+}  // namespace vostra
