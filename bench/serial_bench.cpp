@@ -22,6 +22,7 @@
 #include "platform/SerialChannel.h"
 #include "support/RawPty.h"
 #include "printer/PacedSender.h"
+#include "ui/ConsoleWaits.h"
 
 using namespace vostra;
 using Clock = std::chrono::steady_clock;
@@ -63,7 +64,7 @@ void openChannel(SerialChannel& channel) { channel.openChannel("COM1:19200,N,8,1
 
 void throughput() {
   Pty pty;
-  SerialChannel channel;
+  SerialChannel channel{consoleWaits()};
   openChannel(channel);
   const std::string buffer(32767, 'x');
   constexpr int kRounds = 10;
@@ -93,7 +94,7 @@ void bytesAfterXoff() {
   long worstWritten = 0, totalWritten = 0;
   for (int trial = 0; trial < kTrials; ++trial) {
     Pty pty;
-    SerialChannel channel;
+    SerialChannel channel{consoleWaits()};
     openChannel(channel);
     const std::string buffer(20000, 'x');
     std::atomic<long> written{0};
@@ -137,7 +138,7 @@ void bytesAfterXoff() {
 // The check after one byte found XOFF: CPU while it waits 2 s for XON.
 void cpuWhileSuspended() {
   Pty pty;
-  SerialChannel channel;
+  SerialChannel channel{consoleWaits()};
   openChannel(channel);
   pty.send(kXoff);
   while (channel.atEnd()) ::usleep(1000);
@@ -157,7 +158,7 @@ void cpuWhileSuspended() {
 
 void cpuWhileReadLineWaits() {
   Pty pty;
-  SerialChannel channel;
+  SerialChannel channel{consoleWaits()};
   openChannel(channel);
   std::thread printer([&] {
     std::this_thread::sleep_for(std::chrono::seconds(2));

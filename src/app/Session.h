@@ -3,18 +3,18 @@
 // program-wide trap makes a session anew at each restart, so that a restart with the
 // defaults is a construction.
 
-#include "platform/Console.h"
 #include "platform/HostFile.h"
 #include "platform/SerialChannel.h"
 #include "printer/Settings.h"
+#include "ui/ConsoleWaits.h"
 
 namespace vostra {
 
 struct Session {
   Settings settings;
-  // Channel 1, the printer, and channel 2, the host file. Closing the printer waits for
-  // its transmitter (seconds on a slow line): the screen is painted first.
-  SerialChannel printer{[] { console().present(); }};
+  // Channel 1, the printer, and channel 2, the host file. The printer's waits paint the
+  // screen: closing it waits for its transmitter (seconds on a slow line).
+  SerialChannel printer{consoleWaits()};
   HostFile hostFile;
 };
 

@@ -1,12 +1,13 @@
 // listDirectory: the names of the current directory that match a pattern, four
-// 18-character entries to a row, then the free space of the drive.
+// 18-character entries to a row, then the free space of the drive, line by line to the
+// caller's sink.
 
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/Console.h"
 #include "platform/DosName.h"
 #include "platform/ErrorCondition.h"
 #include "platform/FileSystem.h"
@@ -15,7 +16,7 @@
 namespace vostra {
 namespace {
 
-constexpr int kEntryWidth = 18;
+constexpr std::size_t kEntriesPerRow = 4;
 
 struct Listed {
   std::string name;  // upper case, 8.3
@@ -55,29 +56,30 @@ std::vector<Listed> matchingEntries(const std::string& directory, const std::str
 
 }  // namespace
 
-void listDirectory(std::string_view pattern) {
+void listDirectory(std::string_view pattern, const LineSink& showLine) {
   checkDosName(pattern, true);
   DosPath dos = splitDosName(pattern);
   if (dos.name.empty()) throw ErrorCondition(Condition::badFileNameOrNumber);
   FileSystem& fs = fileSystem();
-  Console& con = console();
 
   auto current = fs.currentDirectory();
   if (!current) raiseErrno(Condition::fileNotFound);
-  con.writeLine(*current);
+  showLine(*current);
 
   std::string directory = resolveDirectory(dos, Condition::fileNotFound);
   std::vector<Listed> listed = matchingEntries(directory, dos.name);
   if (listed.empty()) throw ErrorCondition(Condition::fileNotFound);
-  for (const auto& entry : listed) {
-    con.write(entryText(entry));
-    if (con.cursorColumn() - 1 + kEntryWidth >= 80) con.writeLine();
+  std::string row;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    row += entryText(listed[i]);
+    if ((i + 1) % kEntriesPerRow == 0) showLine(std::exchange(row, {}));
   }
-  con.writeLine();
+  // A full last row is followed by an empty line, a part row ends where it stops.
+  showLine(row);
 
   auto freeBytes = fs.freeBytes(directory);
   if (!freeBytes) raiseErrno(Condition::deviceIoError);
-  con.writeLine(" " + std::to_string(*freeBytes) + " Bytes free");
+  showLine(" " + std::to_string(*freeBytes) + " Bytes free");
 }
 
 }  // namespace vostra

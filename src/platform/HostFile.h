@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,8 +48,12 @@ class HostFile {
   std::string buffer_;  // appended bytes not yet written, at most 512
 };
 
-// Writes the names matching `pattern` ("*.LBL") on the console at the cursor.
-// Conditions: 53 (nothing matches, after the first line), 64, 68, 71, 72.
-void listDirectory(std::string_view pattern);
+// Where a listing's lines go, each to be shown with a line end.
+using LineSink = std::function<void(std::string_view line)>;
+
+// Hands `showLine` the lines that list the names matching `pattern` ("*.LBL"): the
+// current directory, rows of four 18-character entries, the free space. Conditions:
+// 53 (nothing matches, after the first line), 64, 68, 71, 72.
+void listDirectory(std::string_view pattern, const LineSink& showLine);
 
 }  // namespace vostra

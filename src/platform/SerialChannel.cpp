@@ -16,7 +16,6 @@
 #include <span>
 #include <utility>
 
-#include "platform/Console.h"
 #include "platform/ErrorCondition.h"
 #include "platform/LineErrorCounts.h"
 #include "platform/SerialOpenText.h"
@@ -101,11 +100,9 @@ int transmitQueued(int fd) {
 }
 
 // Sleeps until `fd` shows one of `events` (or hangs up), a termination is requested or
-// `timeoutMs` passes. The screen is kept up to date meanwhile: a printer that takes its
-// time must not leave the operator looking at a stale screen.
-void waitOn(int fd, short events, int timeoutMs) {
+// `timeout` passes.
+void pollOn(int fd, short events, std::chrono::milliseconds timeout) {
   checkTermination();
-  auto timeout = console().refresh(std::chrono::milliseconds(timeoutMs));
   pollfd fds[2] = {{fd, events, 0}, {terminationWakeDescriptor(), POLLIN, 0}};
   ::poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(timeout.count()));
   checkTermination();
@@ -144,9 +141,9 @@ std::string serialDevicePath(std::string_view port) {
   return second ? "/dev/ttyS1" : "/dev/ttyS0";
 }
 
-// A channel that goes away paints nothing: at the process's end the console may be gone.
+// A channel that goes away runs no hook: at the process's end the console may be gone.
 SerialChannel::~SerialChannel() {
-  beforeDrain_ = nullptr;
+  waits_ = {};
   closeChannel();
 }
 
@@ -155,7 +152,7 @@ SerialChannel::SerialChannel(SerialChannel&& other) noexcept { *this = std::move
 SerialChannel& SerialChannel::operator=(SerialChannel&& other) noexcept {
   if (this == &other) return *this;
   closeChannel();
-  beforeDrain_ = std::move(other.beforeDrain_);
+  waits_ = std::move(other.waits_);
   fd_ = std::move(other.fd_);
   queue_ = std::exchange(other.queue_, {});
   input_ = std::exchange(other.input_, {});
@@ -237,7 +234,7 @@ void SerialChannel::write(std::string_view bytes, const CancelCheck& cancel) {
       lastTaken = std::chrono::steady_clock::now();
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       drain();
-      waitOn(fd_.get(), POLLOUT, kWriteWaitStepMs);
+      waitOn(POLLOUT, kWriteWaitStepMs);
       giveUpIfStalled();
     } else if (written == 0 || lineGone(errno)) {
       // A hung-up line is the line error, as for a read that meets it.
@@ -254,7 +251,16 @@ void SerialChannel::waitForRoom(int queued) {
   int excess = queued - kQueueSize + 1;
   int milliseconds = std::max(1, excess * 10'000 / speed_);
   drain();
-  waitOn(fd_.get(), 0, std::min(milliseconds, kWriteWaitStepMs));
+  waitOn(0, std::min(milliseconds, kWriteWaitStepMs));
+}
+
+// A write's wait, with the screen kept up to date: a printer that takes its time must
+// not leave the operator looking at a stale screen.
+void SerialChannel::waitOn(short events, int timeoutMs) {
+  checkTermination();
+  std::chrono::milliseconds timeout(timeoutMs);
+  if (waits_.beforeWait) timeout = waits_.beforeWait(timeout);
+  pollOn(fd_.get(), events, timeout);
 }
 
 void SerialChannel::writeLine(std::string_view text) {
@@ -316,8 +322,10 @@ std::uint8_t SerialChannel::takeByte(const CancelCheck& cancel) {
     queue_.checkMarks();
     if (!queue_.empty()) return queue_.take();
     if (hungUp_) throw ErrorCondition(Condition::deviceIoError);
-    int fd = fd_.get();
-    console().idle(kReadWaitStep, {&fd, 1}, static_cast<bool>(cancel));
+    if (waits_.awaitInput)
+      waits_.awaitInput(kReadWaitStep, fd_.get(), static_cast<bool>(cancel));
+    else
+      pollOn(fd_.get(), POLLIN, kReadWaitStep);
     if (cancel && cancel()) throw ReadCancelled{};
   }
 }
@@ -361,9 +369,9 @@ std::string SerialChannel::readLine(const CancelCheck& cancel) {
 
 void SerialChannel::closeChannel() noexcept {
   if (!fd_) return;
-  if (beforeDrain_) {
+  if (waits_.beforeDrain) {
     try {
-      beforeDrain_();
+      waits_.beforeDrain();
     } catch (...) {
       // A screen that cannot be painted does not keep the line open.
     }

@@ -5,7 +5,7 @@
 // the devices in $VOSTRA_COM1 and $VOSTRA_COM2 (default /dev/ttyS0 and /dev/ttyS1).
 // Received bytes wait in a 512-byte queue with an overflow mark and a line-error mark;
 // reads check the marks (57 before 69) before each byte. Waits never spin: they sleep
-// in the console's idle on the line's descriptor.
+// on the line's descriptor, through the program's LineWaits.
 
 #include <linux/serial.h>
 #include <termios.h>
@@ -33,17 +33,28 @@ struct WriteCancelled {};
 // returning true abandons the read or the write.
 using CancelCheck = std::function<bool()>;
 
-// Run when closing is about to wait for the transmitter to drain, a wait that watches
-// nothing else and lasts up to closeDrainLimit: the program paints its screen there, so
-// that the operator does not look at a stale one meanwhile.
-using BeforeDrain = std::function<void()>;
+// What the program does while the line makes it wait: the channel only sleeps, the
+// program paints its screen there (so that the operator does not look at a stale one
+// while a printer takes its time) and, for a read that a key may cancel, watches the
+// keyboard. A hook left empty does nothing besides the wait itself.
+struct LineWaits {
+  // Closing is about to wait for the transmitter to drain, a wait that watches nothing
+  // else and lasts up to closeDrainLimit.
+  std::function<void()> beforeDrain;
+  // A write is about to wait for room: paints what is due and returns `timeout`,
+  // shortened so that the next paint comes in time.
+  std::function<std::chrono::milliseconds(std::chrono::milliseconds timeout)> beforeWait;
+  // A read waits for a byte: sleeps until `fd` is readable, a key when `keyboard`, a
+  // termination request or the timeout. Empty: a poll on `fd` and the termination pipe.
+  std::function<void(std::chrono::milliseconds timeout, int fd, bool keyboard)> awaitInput;
+};
 
 class SerialChannel {
  public:
   static constexpr int kQueueSize = ReceiveQueue::kCapacity;
 
   SerialChannel() = default;
-  explicit SerialChannel(BeforeDrain beforeDrain) : beforeDrain_(std::move(beforeDrain)) {}
+  explicit SerialChannel(LineWaits waits) : waits_(std::move(waits)) {}
   ~SerialChannel();
   SerialChannel(SerialChannel&&) noexcept;
   SerialChannel& operator=(SerialChannel&&) noexcept;
@@ -77,7 +88,7 @@ class SerialChannel {
   // One line up to its CR (not included). LF is kept, and so is a CR right after a run
   // of LFs; NUL is dropped. Waits like readBytes until the CR arrives.
   std::string readLine(const CancelCheck& cancel = {});
-  // Runs beforeDrain, drains with a bound, then discards; lowers DTR and RTS. Closing a
+  // Runs the beforeDrain hook, drains with a bound, then discards; lowers DTR and RTS. Closing a
   // closed channel does nothing.
   void closeChannel() noexcept;
   // The line's descriptor for waits; -1 while closed.
@@ -95,7 +106,9 @@ class SerialChannel {
   void requireOpen() const;
   void forget();
 
-  BeforeDrain beforeDrain_;
+  void waitOn(short events, int timeoutMs);
+
+  LineWaits waits_;
   FileDescriptor fd_;
   ReceiveQueue queue_;
   MarkedInput input_;

@@ -16,6 +16,7 @@
 #include "flash/FlashProgramming.h"
 #include "platform/HostFile.h"
 #include "platform/SerialChannel.h"
+#include "ui/ConsoleWaits.h"
 #include "printer/Settings.h"
 #include "support/ConsoleFixture.h"
 #include "support/PtyPair.h"
@@ -68,7 +69,7 @@ class FlashFlowTest : public ConsoleTest {
   PtyPair printer;
   // What the session owns: the Settings and the two channels.
   Settings settings;
-  SerialChannel channel{[] { console().present(); }};
+  SerialChannel channel{consoleWaits()};
   HostFile hostFile;
   FlashProgramming flash{channel, hostFile, settings};
   // The printer's answer to the next label format directory request.

@@ -13,6 +13,7 @@
 #include "platform/ErrorCondition.h"
 #include "platform/FakeTerminal.h"
 #include "support/PtyPair.h"
+#include "ui/ConsoleWaits.h"
 
 namespace vostra {
 namespace {
@@ -42,7 +43,7 @@ class SerialChannelTest : public ::testing::Test {
   FakeClock clock;
   FakeTerminal terminal;
   PtyPair pty;
-  SerialChannel channel;
+  SerialChannel channel{consoleWaits()};
 };
 
 TEST_F(SerialChannelTest, WriteLineAddsExactlyOneCrAndWriteAddsNothing) {
@@ -266,7 +267,7 @@ TEST_F(SerialChannelTest, AnOpenChannelCannotBeOpenedAgain) {
 
 TEST_F(SerialChannelTest, APortHeldByAnotherChannelIsUnavailable) {
   open();
-  SerialChannel other;
+  SerialChannel other{consoleWaits()};
   EXPECT_EQ(conditionOf([&] { other.openChannel(kOpenText); }), 68);
   EXPECT_FALSE(other.isOpen());
   channel.closeChannel();
@@ -292,10 +293,12 @@ TEST_F(SerialChannelTest, ClosingRunsItsBeforeDrainFirstWhileTheLineIsStillOpen)
   int runs = 0;
   bool openWhenRun = false;
   SerialChannel* self = nullptr;
-  SerialChannel hooked([&] {
+  LineWaits waits;
+  waits.beforeDrain = [&] {
     ++runs;
     openWhenRun = self->isOpen() && self->descriptor() >= 0;
-  });
+  };
+  SerialChannel hooked(waits);
   self = &hooked;
   hooked.closeChannel();
   EXPECT_EQ(runs, 0) << "a closed channel has nothing to drain";

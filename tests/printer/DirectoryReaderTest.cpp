@@ -7,6 +7,7 @@
 #include "printer/DirectoryReader.h"
 #include "support/PtyPair.h"
 #include "support/ConsoleFixture.h"
+#include "ui/ConsoleWaits.h"
 
 namespace vostra {
 namespace {
@@ -44,7 +45,7 @@ class DirectoryReaderTest : public testing::ConsoleTest {
   }
 
   testing::PtyPair printer;
-  SerialChannel channel;
+  SerialChannel channel{consoleWaits()};
   double start = 0, elapsed = 0;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/FakeTerminal.h"
 #include "support/PtyPair.h"
 #include "platform/SerialChannel.h"
+#include "ui/ConsoleWaits.h"
 
 namespace vostra {
 namespace {
@@ -58,7 +59,7 @@ class PacedSenderTest : public ::testing::Test {
   FakeClock clock;
   FakeTerminal terminal{&clock};
   testing::PtyPair pty;
-  SerialChannel channel;
+  SerialChannel channel{consoleWaits()};
 };
 
 TEST_F(PacedSenderTest, AnEmptyBufferWritesAndReadsNothing) {

@@ -10,6 +10,7 @@
 #include "platform/FakeTerminal.h"
 #include "support/PtyPair.h"
 #include "platform/SerialChannel.h"
+#include "ui/ConsoleWaits.h"
 
 namespace vostra {
 namespace {
@@ -53,7 +54,7 @@ TEST(PrinterCommand, ModuleCommandsOnTheLineCarryTwoCrs) {
   FakeTerminal terminal(&clock);
   console().attach(&terminal, &clock);
   testing::PtyPair pty;
-  SerialChannel channel;
+  SerialChannel channel{consoleWaits()};
   channel.openChannel("COM1:9600,N,8,1,CS,DS,CD");
   channel.writeLine(pc::copyModuleBToA());
   EXPECT_EQ(pty.receive(4), "\x02" "C\r\r");

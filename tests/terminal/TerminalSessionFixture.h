@@ -19,6 +19,7 @@
 
 #include "platform/HostFile.h"
 #include "platform/SerialChannel.h"
+#include "ui/ConsoleWaits.h"
 #include "printer/Settings.h"
 #include "platform/FileDescriptor.h"
 #include "support/ConsoleFixture.h"
@@ -157,7 +158,7 @@ class TerminalSession : public ConsoleTest {
   PrinterLine printer;
   // What the session owns: the Settings and the two channels.
   Settings settings;
-  SerialChannel channel{[] { console().present(); }};
+  SerialChannel channel{consoleWaits()};
   HostFile hostFile;
 
  private:
