@@ -23,13 +23,13 @@
 #include "support/RawPty.h"
 #include "printer/PacedSender.h"
 #include "ui/ConsoleWaits.h"
+#include "platform/ControlCharacters.h"
 
 using namespace vostra;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr char kXon = 17, kXoff = 19;
 
 struct Pty {
   FileDescriptor master, slave;

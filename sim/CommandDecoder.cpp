@@ -2,12 +2,11 @@
 
 #include <type_traits>
 
+#include "platform/ControlCharacters.h"
+
 namespace vostra::sim {
 namespace {
 
-constexpr std::uint8_t kStx = 0x02;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
 constexpr std::size_t kLongestLine = 65536;  // a longer run without CR is taken as data
 constexpr std::string_view kImageSamplePrefix = "1Y1100000000000";
 

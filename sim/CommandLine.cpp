@@ -2,10 +2,11 @@
 
 #include <cctype>
 
+#include "platform/ControlCharacters.h"
+
 namespace vostra::sim {
 namespace {
 
-constexpr char kStx = 0x02;
 
 bool isDigits(std::string_view text) {
   if (text.empty() || text.size() > 2) return false;

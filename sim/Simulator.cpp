@@ -10,12 +10,11 @@
 
 #include "Faults.h"
 #include "platform/Signals.h"
+#include "platform/ControlCharacters.h"
 
 namespace vostra::sim {
 namespace {
 
-constexpr char kXon = 0x11;
-constexpr char kXoff = 0x13;
 constexpr char kOverflow = 'v';
 constexpr double kDrainTick = 0.010;  // the printer takes bytes out in steps of at least 10 ms
 constexpr std::size_t kReadSize = 65536;

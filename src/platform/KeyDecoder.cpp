@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "platform/Cp437.h"
+#include "platform/ControlCharacters.h"
 
 namespace vostra {
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::size_t kLongestParameters = 16;
 
 // PC scan codes of the extended keys that terminals send as sequences.

@@ -8,6 +8,7 @@
 #include "platform/Console.h"
 #include "printer/PrinterCommand.h"
 #include "ui/Layout.h"
+#include "platform/ControlCharacters.h"
 
 namespace vostra {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "platform/Console.h"
 #include "ui/Layout.h"
+#include "platform/ControlCharacters.h"
 
 namespace vostra::PacedSender {
 namespace {

@@ -1,6 +1,6 @@
 #include "printer/PrinterCommand.h"
 
-#include "ui/Layout.h"
+#include "platform/ControlCharacters.h"
 
 namespace vostra::PrinterCommand {
 namespace {

@@ -6,8 +6,6 @@
 
 namespace vostra {
 
-inline constexpr char kStx = 2, kBs = 8, kLf = 10, kCr = 13, kXon = 17, kXoff = 19, kEsc = 27;
-
 // Spaces that centre `text` on an 80-column row, then the text; halves round to even.
 // A text of 82 characters or more raises condition 5.
 std::string centerText(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "platform/Console.h"
 #include "ui/Layout.h"
+#include "platform/ControlCharacters.h"
 
 namespace vostra {
 namespace {

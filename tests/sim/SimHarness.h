@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "platform/FileDescriptor.h"
+#include "platform/ControlCharacters.h"
 
 namespace vostra::simtest {
 
 constexpr double kPatience = 8.0;  // seconds to wait for anything that should happen
 
-inline constexpr char kStx = 0x02;
-inline constexpr char kXon = 0x11;
-inline constexpr char kXoff = 0x13;
 
 // A fresh folder under /tmp, removed with everything in it.
 class TempDir {
