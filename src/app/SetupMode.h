@@ -23,7 +23,7 @@ class SetupMode {
   std::array<Menu, 8> subMenus_;
 };
 
-// " [" + port spec + "]" + graphics + naming + print-download text.
+// " [" + portSpec + "]" + graphics + naming + print-download text.
 std::string statusLineText(const Settings& settings);
 // Redraws the StatusLine on row 25 (row 24 is blanked with it).
 void drawStatusLine(const Settings& settings);

@@ -23,7 +23,7 @@ struct Settings {
 
 // port + speed + "," + parity + "," + data bits + "," + stop bits: "COM1:9600,N,8,1".
 std::string portSpec(const Settings& settings);
-// The open text of the printer channel: the port spec and the handshake options.
+// The open text of the printer channel: portSpec and the handshake options.
 std::string openText(const Settings& settings);
 
 }  // namespace vostra
