@@ -26,14 +26,6 @@ void showConditionMessage(Condition condition) {
   }
 }
 
-// Sleeps out the pause on the monotonic clock; keys typed meanwhile stay queued.
-void pause(double seconds) {
-  Clock& clock = console().clock();
-  double start = clock.monotonicSeconds();
-  for (double left = seconds; left > 0; left = start + seconds - clock.monotonicSeconds())
-    console().idle(std::chrono::milliseconds(static_cast<long>(left * 1000.0) + 1), {}, false);
-}
-
 }  // namespace
 
 void handleProgramError(Session& session, const ErrorCondition& condition) {
@@ -48,7 +40,7 @@ void handleProgramError(Session& session, const ErrorCondition& condition) {
     // The message is up before closing waits for the transmitter, which can take
     // seconds on a slow line; the pause follows the close.
     session.printer.closeChannel();
-    pause(kPauseSeconds);
+    con.pause(kPauseSeconds);
     closeAllChannels(session);
   } catch (const ErrorCondition& second) {
     fatalCondition(session, second);

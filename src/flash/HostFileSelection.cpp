@@ -1,6 +1,5 @@
 #include "flash/HostFileSelection.h"
 
-#include <chrono>
 #include <string>
 
 #include "platform/Console.h"
@@ -57,7 +56,7 @@ void clearEntryArea() {
 // Waits for R or Q (either case); every other key is ignored.
 char retryOrQuit() {
   for (;;) {
-    char key = console().waitKey();
+    char key = console().waitKey()[0];
     if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
     if (key == 'R' || key == 'Q') return key;
   }
@@ -80,10 +79,7 @@ void showForOneSecond(std::string_view text) {
   clearEntryArea();
   con.writeLine();
   showCentered(text, true);
-  Clock& clock = con.clock();
-  const double end = clock.monotonicSeconds() + kMessageSeconds;
-  for (double left = kMessageSeconds; left > 0; left = end - clock.monotonicSeconds())
-    con.idle(std::chrono::milliseconds(static_cast<long>(left * 1000.0) + 1), {}, false);
+  con.pause(kMessageSeconds);
   clearEntryArea();
 }
 

@@ -246,12 +246,19 @@ void Console::putBack(std::span<const KeyText> keys) {
   putBack_.insert(putBack_.begin(), keys.begin(), keys.end());
 }
 
-char Console::waitKey() {
+KeyText Console::waitKey(const std::function<void()>& eachPass) {
   for (;;) {
     KeyText key = readKeyNoWait();
-    if (!key.empty()) return key[0];
+    if (!key.empty()) return key;
+    if (eachPass) eachPass();
     idle();
   }
+}
+
+void Console::pause(double seconds) {
+  const double end = clock_->monotonicSeconds() + seconds;
+  for (double left = seconds; left > 0; left = end - clock_->monotonicSeconds())
+    idle(std::chrono::milliseconds(static_cast<long>(left * 1000.0) + 1), {}, false);
 }
 
 void Console::idle(std::chrono::milliseconds timeout, std::span<const int> descriptors,

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,7 +41,12 @@ class Console {
   // Keys read but not meant for the reader: readKeyNoWait returns them again, before
   // anything typed since, in the order given.
   void putBack(std::span<const KeyText> keys);
-  char waitKey();
+  // The next key, waiting for it in idle; `eachPass` runs after every look that found
+  // none, before the program sleeps again.
+  KeyText waitKey(const std::function<void()>& eachPass = {});
+  // Sleeps out `seconds` on the monotonic clock, painting as usual; keys typed meanwhile
+  // stay queued.
+  void pause(double seconds);
   float secondsSinceMidnight();
   std::string timeOfDay();
 
@@ -55,6 +61,10 @@ class Console {
   // next call. For waits that cannot go through idle (a write waiting for room).
   std::chrono::milliseconds refresh(std::chrono::milliseconds timeout);
   void present();
+  // Paints the model now if it changed since the last paint.
+  void presentIfChanged() {
+    if (dirty_) present();
+  }
   const Screen& screen() const { return screen_; }
   int viewportTop() const { return top_; }
   int viewportBottom() const { return bottom_; }

@@ -56,10 +56,7 @@ void showNoResponse() {
 // listed after the key.
 void pauseForKey(SerialChannel& printer) {
   showCentered(" - More, Press any key. - ", false);
-  while (console().readKeyNoWait().empty()) {
-    printer.bytesWaiting();
-    console().idle();
-  }
+  console().waitKey([&printer] { printer.bytesWaiting(); });
   console().writeLine();
 }
 

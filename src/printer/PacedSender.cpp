@@ -1,5 +1,6 @@
 #include "printer/PacedSender.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,33 +13,6 @@ namespace vostra::PacedSender {
 namespace {
 
 constexpr char kOverflowReport = 'v';
-constexpr double kPaintInterval = 0.020;
-
-// The console paints when the program waits; a transfer that never waits would show
-// its messages only when it ends. This paints them while it runs, at most every 20 ms.
-class MessagePainter {
- public:
-  void shown() {
-    pending_ = true;
-    paintIfDue();
-  }
-  void paintIfDue() {
-    if (pending_ && console().clock().monotonicSeconds() - lastPaint_ >= kPaintInterval) paint();
-  }
-  void paint() {
-    console().present();
-    lastPaint_ = console().clock().monotonicSeconds();
-    pending_ = false;
-  }
-  void finish() {
-    if (pending_) paint();
-  }
-
- private:
-  bool pending_ = false;
-  double lastPaint_ = -1.0e9;
-};
-
 // The cancel check of the XOFF wait: Esc abandons the transfer, and the keys typed
 // before it go with it; other keys stay for whatever reads keys after the transfer.
 bool escapeTyped() {
@@ -62,55 +36,50 @@ bool awaitXon(SerialChannel& channel) {
   }
 }
 
-SendResult check(SerialChannel& channel, int waitingCount, MessagePainter& painter) {
+SendResult check(SerialChannel& channel, int waitingCount) {
   if (waitingCount == 0 || channel.atEnd()) return SendResult::completed;
   const char reply = channel.readBytes(1)[0];
-  if (reply == kOverflowReport) {
-    console().writeLine("Buffer Overflow");
-    painter.shown();
-  }
+  if (reply == kOverflowReport) console().writeLine("Buffer Overflow");
   if (reply != kXoff) return SendResult::completed;
 
   showCentered("TRANSMISSION STOPPED", true);
   const bool resumed = awaitXon(channel);  // the wait paints the screen
   showCentered(resumed ? "TRANSMISSION RESTARTED" : "TRANSMISSION ABORTED", true);
-  painter.shown();
   return resumed ? SendResult::completed : SendResult::aborted;
 }
 
 // Writes one byte; false when the line took nothing for a while and the operator gave
 // up with Esc, as in an XOFF wait.
-bool writeByte(SerialChannel& channel, std::string_view byte, MessagePainter& painter) {
+bool writeByte(SerialChannel& channel, std::string_view byte) {
   try {
     channel.write(byte, escapeTyped);
     return true;
   } catch (const WriteCancelled&) {
     showCentered("TRANSMISSION ABORTED", true);
-    painter.shown();
     return false;
   }
 }
 
 }  // namespace
 
+// The console paints when the program waits; a transfer that never waits paints its
+// messages as it goes, when a paint is due (every 20 ms at most), and the rest at its end.
 SendResult send(SerialChannel& channel, std::string_view buffer) {
-  MessagePainter painter;
   SendResult result = SendResult::completed;
   for (std::size_t position = 0; position < buffer.size() && result == SendResult::completed;
        ++position) {
-    result = writeByte(channel, buffer.substr(position, 1), painter)
-                 ? check(channel, channel.bytesWaiting(), painter)
+    result = writeByte(channel, buffer.substr(position, 1))
+                 ? check(channel, channel.bytesWaiting())
                  : SendResult::aborted;
-    painter.paintIfDue();
+    console().refresh(std::chrono::milliseconds(0));
   }
-  painter.finish();
+  console().presentIfChanged();
   return result;
 }
 
 SendResult checkReply(SerialChannel& channel, int waitingCount) {
-  MessagePainter painter;
-  SendResult result = check(channel, waitingCount, painter);
-  painter.finish();
+  SendResult result = check(channel, waitingCount);
+  console().presentIfChanged();
   return result;
 }
 

@@ -42,14 +42,6 @@ void drawItems(const MenuDef& menu, int itemCount, int selection, int top, int l
   con.write(kBottomLeft + std::string(20, kDoubleHorizontal) + kBottomRight);
 }
 
-KeyText nextKey() {
-  for (;;) {
-    KeyText key = console().readKeyNoWait();
-    if (!key.empty()) return key;
-    console().idle();
-  }
-}
-
 }  // namespace
 
 void runMenu(const MenuDef& menu, int itemCount, int& selection, int topRow, int leftColumn) {
@@ -57,7 +49,7 @@ void runMenu(const MenuDef& menu, int itemCount, int& selection, int topRow, int
   drawFrame(menu, topRow, leftColumn);
   for (;;) {
     drawItems(menu, itemCount, selection, topRow, leftColumn);
-    KeyText key = nextKey();
+    KeyText key = console().waitKey();
     if (key == "\x1b") {
       selection = 0;
       return;

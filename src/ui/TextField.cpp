@@ -33,16 +33,10 @@ void eraseBox(int row, int column, int maxLength) {
 
 // The next key, upper-cased (a to z only; extended keys stay as they are).
 KeyText nextKey() {
-  Console& con = console();
-  for (;;) {
-    KeyText key = con.readKeyNoWait();
-    if (!key.empty()) {
-      for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      return key;
-    }
-    con.idle();
-  }
+  KeyText key = console().waitKey();
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
 }
 
 }  // namespace

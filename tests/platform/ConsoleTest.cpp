@@ -204,9 +204,9 @@ TEST_F(ConsoleRules, BlinkingForegroundsAndBackgroundAliases) {
   EXPECT_EQ(console().attribute(), 0x7F);
 }
 
-TEST_F(ConsoleRules, WaitKeyReturnsNulForAnExtendedKeyAndDropsItsScanCode) {
+TEST_F(ConsoleRules, WaitKeyReturnsAnExtendedKeyWholeWithItsScanCode) {
   terminal.type({FakeTerminal::extended(72), "a"});
-  EXPECT_EQ(console().waitKey(), '\0');
+  EXPECT_EQ(console().waitKey(), FakeTerminal::extended(72));
   EXPECT_EQ(console().readKeyNoWait(), "a");
   EXPECT_EQ(console().readKeyNoWait(), "");
 }
