@@ -3,6 +3,7 @@
 #include "app/Session.h"
 #include "platform/Console.h"
 #include "platform/Signals.h"
+#include "ui/BoxDrawing.h"
 #include "ui/Layout.h"
 
 namespace vostra {
@@ -14,9 +15,9 @@ void showConditionMessage(Condition condition) {
   Console& con = console();
   switch (condition) {
     case Condition::communicationBufferOverflow:
-      showCentered("\xC9" + std::string(36, '\xCD') + "\xBB", true);
-      showCentered("\xBA COMMUNICATION BUFFER OVERFLOW ERROR\xBA", true);
-      showCentered("\xC8" + std::string(36, '\xCD') + "\xBC", true);
+      showCentered(boxTop(36), true);
+      showCentered(boxRow(kDoubleVertical, " COMMUNICATION BUFFER OVERFLOW ERROR", kDoubleVertical), true);
+      showCentered(boxBottom(36), true);
       break;
     case Condition::deviceFault: con.writeLine("DEVICE FAULT;"); break;
     case Condition::deviceIoError: con.write("CHECK SCALE, DEVICE I/O OR BAUD RATE ERROR"); break;

@@ -1,5 +1,6 @@
 #include "terminal/LogLayout.h"
 
+#include "ui/BoxDrawing.h"
 #include "ui/Layout.h"
 
 namespace vostra {
@@ -9,7 +10,7 @@ std::string logHeader(std::string_view timeOfDay) {
          std::string(timeOfDay) + repeated(8, ' ') + "ACSII CHARACTER";
 }
 
-std::string logRule() { return repeated(76, '\xC4'); }
+std::string logRule() { return repeated(76, kSingleHorizontal); }
 
 std::string logEntry(std::string_view hexText) {
   std::string entry(1, ' ');

@@ -2,31 +2,25 @@
 
 #include "platform/Console.h"
 #include "terminal/ReceivedByte.h"
+#include "ui/BoxDrawing.h"
 #include "ui/Layout.h"
 
 namespace vostra {
 namespace {
 
-constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC';
-constexpr char kDoubleBar = '\xCD', kDoubleSide = '\xBA', kSingleSide = '\xB3';
-constexpr char kDownTee = '\xD1', kUpTee = '\xCF';
 
 constexpr const char* kHelpAltOne = "<Alt><1> = Transmit <Esc> Character, (Decimal 27 or Hex 1B)";
 constexpr const char* kHelpAltCL = "<Alt><C> = Clear Display     <Alt><L> = Log Data to File (LOG.DAT)";
 
-std::string boxRow(char left, std::string_view middle, char right) {
-  return left + std::string(middle) + right;
-}
-
 // A panel frame row: 57 double bars, the tee of the separator, 20 double bars.
 std::string panelFrameRow(char left, char tee, char right) {
-  return boxRow(left, repeated(57, kDoubleBar) + tee + repeated(20, kDoubleBar), right);
+  return boxRow(left, repeated(57, kDoubleHorizontal) + tee + repeated(20, kDoubleHorizontal), right);
 }
 
 void drawEchoBox() {
-  console().writeLine(boxRow(kTopLeft, repeated(78, kDoubleBar), kTopRight));
+  console().writeLine(boxTop(78));
   console().writeLine(echoLineRow());
-  console().writeLine(boxRow(kBottomLeft, repeated(78, kDoubleBar), kBottomRight));
+  console().writeLine(boxBottom(78));
 }
 
 void drawHeadings() {
@@ -40,10 +34,10 @@ void drawHeadings() {
 
 }  // namespace
 
-std::string echoLineRow() { return boxRow(kDoubleSide, repeated(78, ' '), kDoubleSide); }
+std::string echoLineRow() { return boxRow(kDoubleVertical, repeated(78, ' '), kDoubleVertical); }
 
 std::string emptyBodyRow() {
-  return boxRow(kDoubleSide, repeated(57, ' ') + kSingleSide + repeated(20, ' '), kDoubleSide);
+  return boxRow(kDoubleVertical, repeated(57, ' ') + kSingleVertical + repeated(20, ' '), kDoubleVertical);
 }
 
 void drawEmptyPanel() {

@@ -5,6 +5,7 @@
 
 #include "platform/Console.h"
 #include "platform/ErrorCondition.h"
+#include "ui/BoxDrawing.h"
 
 namespace vostra {
 
@@ -33,7 +34,7 @@ void flushKeyboard() {
   }
 }
 
-void drawFrameLine() { console().write(std::string(80, '\xC4')); }
+void drawFrameLine() { console().write(std::string(80, kSingleHorizontal)); }
 
 void normalColors() { console().setColors(7, 0); }
 void inverseColors() { console().setColors(0, 7); }

@@ -3,19 +3,16 @@
 #include <string>
 
 #include "platform/Console.h"
+#include "ui/BoxDrawing.h"
 #include "ui/Layout.h"
 
 namespace vostra {
 namespace {
 
-constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC';
-constexpr char kDoubleHorizontal = '\xCD', kDoubleVertical = '\xBA';
-constexpr char kLeftTee = '\xC7', kRightTee = '\xB6', kSingleHorizontal = '\xC4';
-
 void drawFrame(const MenuDef& menu, int top, int left) {
   Console& con = console();
   con.moveCursor(top, left);
-  con.writeLine(kTopLeft + std::string(20, kDoubleHorizontal) + kTopRight);
+  con.writeLine(boxTop(20));
   con.moveCursor(top + 1, left);
   normalColors();
   con.write(std::string{kDoubleVertical, ' '});
@@ -24,7 +21,7 @@ void drawFrame(const MenuDef& menu, int top, int left) {
   normalColors();
   con.writeLine(std::string{' ', kDoubleVertical});
   con.moveCursor(top + 2, left);
-  con.writeLine(kLeftTee + std::string(20, kSingleHorizontal) + kRightTee);
+  con.writeLine(boxRow(kLeftTee, std::string(20, kSingleHorizontal), kRightTee));
 }
 
 void drawItems(const MenuDef& menu, int itemCount, int selection, int top, int left) {
@@ -39,7 +36,7 @@ void drawItems(const MenuDef& menu, int itemCount, int selection, int top, int l
     con.writeLine(std::string{' ', kDoubleVertical});
   }
   con.moveCursor(top + itemCount + 3, left);
-  con.write(kBottomLeft + std::string(20, kDoubleHorizontal) + kBottomRight);
+  con.write(boxBottom(20));
 }
 
 }  // namespace

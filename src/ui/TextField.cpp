@@ -1,25 +1,22 @@
 #include "ui/TextField.h"
 
 #include "platform/Console.h"
+#include "ui/BoxDrawing.h"
 #include "ui/Layout.h"
 #include "platform/ControlCharacters.h"
 
 namespace vostra {
 namespace {
 
-constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC';
-constexpr char kDoubleHorizontal = '\xCD', kDoubleVertical = '\xBA';
-
 void drawBox(int row, int column, int maxLength) {
   Console& con = console();
   int inner = maxLength + 2;
   con.moveCursor(row, column);
-  con.write(kTopLeft + std::string(static_cast<std::size_t>(inner), kDoubleHorizontal) + kTopRight);
+  con.write(boxTop(inner));
   con.moveCursor(row + 1, column);
-  con.write(kDoubleVertical + std::string(static_cast<std::size_t>(inner), ' ') + kDoubleVertical);
+  con.write(boxRow(kDoubleVertical, std::string(static_cast<std::size_t>(inner), ' '), kDoubleVertical));
   con.moveCursor(row + 2, column);
-  con.write(kBottomLeft + std::string(static_cast<std::size_t>(inner), kDoubleHorizontal) +
-            kBottomRight);
+  con.write(boxBottom(inner));
   con.moveCursor(row + 1, column + 2);
 }
 
