@@ -4,8 +4,8 @@
 #include <cctype>
 #include <vector>
 
-#include "platform/Cp437.h"
 #include "platform/ControlCharacters.h"
+#include "platform/Cp437.h"
 
 namespace vostra {
 namespace {

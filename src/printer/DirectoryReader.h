@@ -9,9 +9,10 @@
 
 namespace vostra {
 
-// Opens the printer channel with `openText`, sends the directory request for `typeLetter` ('L' label
-// formats, 'G' graphic files, 'F' optional fonts) and shows the reply. True when at
-// least one reply line was shown. The channel is left open for the caller.
+// Opens the printer channel with `openText`, sends the directory request for
+// `typeLetter` ('L' label formats, 'G' graphic files, 'F' optional fonts) and shows the
+// reply (DirectoryReply reads it). True when at least one reply line was shown. The
+// channel is left open for the caller.
 bool readDirectory(SerialChannel& printer, std::string_view openText, char typeLetter);
 
 }  // namespace vostra

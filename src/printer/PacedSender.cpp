@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/Console.h"
-#include "ui/Layout.h"
 #include "platform/ControlCharacters.h"
+#include "ui/Layout.h"
 
 namespace vostra::PacedSender {
 namespace {

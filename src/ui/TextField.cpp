@@ -1,9 +1,9 @@
 #include "ui/TextField.h"
 
 #include "platform/Console.h"
+#include "platform/ControlCharacters.h"
 #include "ui/BoxDrawing.h"
 #include "ui/Layout.h"
-#include "platform/ControlCharacters.h"
 
 namespace vostra {
 namespace {

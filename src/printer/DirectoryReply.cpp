@@ -1,0 +1,59 @@
+#include "printer/DirectoryReply.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/Console.h"
+#include "platform/ControlCharacters.h"
+
+namespace vostra {
+namespace {
+
+constexpr double kSilenceLimit = 0.5;  // seconds without a reply line
+constexpr std::chrono::milliseconds kPollStep{20};
+// The reply bytes a listing keeps waiting: the printer goes on answering while a page
+// waits for its key, and a full printer's directory (some two thousand lines of about
+// thirty bytes) must not overflow the queue. A printer that floods the line still does.
+constexpr int kHeldReplyLimit = 64 * 1024;
+
+bool isEsc(const KeyText& key) { return key.size() == 1 && key[0] == kEsc; }
+
+// Reads one key if one is waiting; true for Esc. Other keys are consumed and ignored.
+bool escPressed() { return isEsc(console().readKeyNoWait()); }
+
+// How long one idle pass may sleep: a short step, never past the silence limit (but at
+// least a millisecond, so the limit is crossed rather than reached).
+std::chrono::milliseconds idleStep(double secondsLeft) {
+  auto left = std::chrono::milliseconds(static_cast<long>(std::ceil(secondsLeft * 1000.0)));
+  return std::clamp(left, std::chrono::milliseconds(1), kPollStep);
+}
+
+}  // namespace
+
+DirectoryReply::DirectoryReply(SerialChannel& printer) : printer_(printer) {
+  printer_.setReceiveLimit(kHeldReplyLimit);
+}
+
+DirectoryReply::~DirectoryReply() { printer_.setReceiveLimit(SerialChannel::kQueueSize); }
+
+ReplyStep DirectoryReply::next() {
+  Clock& clock = console().clock();
+  const double silenceStart = clock.monotonicSeconds();
+  for (;;) {
+    if (escPressed()) return {ReplyEnd::escape, {}};
+    const double silent = clock.monotonicSeconds() - silenceStart;
+    if (silent > kSilenceLimit) return {ReplyEnd::silence, {}};
+    if (int fd = printer_.descriptor(); printer_.atEnd()) {
+      console().idle(idleStep(kSilenceLimit - silent), {&fd, 1}, true);
+      continue;
+    }
+    try {
+      return {ReplyEnd::none, printer_.readLine(escPressed)};
+    } catch (const ReadCancelled&) {
+      return {ReplyEnd::escape, {}};
+    }
+  }
+}
+
+}  // namespace vostra
