@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > kLongestInput) return -1;  // not added to the corpus
   const std::string sent(reinterpret_cast<const char*>(data), size);
 
-  SerialChannel channel{consoleWaits()};
+  SerialChannel channel{vostra::consoleWaits()};
   channel.openChannel("COM1:9600,N,8,1,CS,DS,CD");
   const std::size_t doubled = static_cast<std::size_t>(std::count(sent.begin(), sent.end(), '\xff'));
   setup->line.send(sent, sent.size() + doubled);
