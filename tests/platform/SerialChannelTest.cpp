@@ -6,7 +6,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Console.h"
@@ -45,6 +47,22 @@ class SerialChannelTest : public ::testing::Test {
   PtyPair pty;
   SerialChannel channel{consoleWaits()};
 };
+
+// A channel handed no waits sleeps on its line alone, until the byte comes: the console
+// is never asked to wait or paint.
+TEST_F(SerialChannelTest, AChannelWithoutWaitsSleepsOnItsLineAlone) {
+  SerialChannel bare;
+  bare.openChannel(kOpenText);
+  int consoleAsked = 0;
+  terminal.onWait = [&] { ++consoleAsked; };
+  std::thread printer([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    pty.writeAll("Z");
+  });
+  EXPECT_EQ(bare.readBytes(1), "Z");
+  printer.join();
+  EXPECT_EQ(consoleAsked, 0);
+}
 
 TEST_F(SerialChannelTest, WriteLineAddsExactlyOneCrAndWriteAddsNothing) {
   open();
