@@ -39,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcStat.h"
 #include "app/Session.h"
 #include "platform/Console.h"
 #include "platform/ErrorCondition.h"
@@ -355,17 +356,7 @@ double realBinaryCpu(double rate, std::size_t burst) {
       if (fds[1].revents & POLLIN) [[maybe_unused]] auto n = ::read(printer.master.get(), buffer, sizeof buffer);
     }
   };
-  auto cpu = [pid] {
-    std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (!stat) return 0.0;
-    char text[1024] = {};
-    [[maybe_unused]] auto n = std::fread(text, 1, sizeof text - 1, stat);
-    std::fclose(stat);
-    const char* fields = std::strrchr(text, ')');
-    unsigned long user = 0, system = 0;
-    if (fields) std::sscanf(fields + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system);
-    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-  };
+  auto cpu = [pid] { return vostra::bench::statCpuSeconds(pid); };
   drainScreen(5.0, "MAIN MENU");
   [[maybe_unused]] auto n1 = ::write(screenFd.get(), "\x1b[B", 3);
   drainScreen(0.3, "");

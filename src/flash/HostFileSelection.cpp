@@ -37,7 +37,8 @@ void runListStep(ListStep step, std::string_view extension) {
       clearListArea();
       break;
     case ListStep::listing:
-      listDirectory("*" + std::string(extension), [](std::string_view line) { console().writeLine(line); });
+      listDirectory("*" + std::string(extension),
+                    [](std::string_view line) { console().writeLine(line); });
       break;
   }
 }
