@@ -15,7 +15,8 @@ namespace vostra {
 // The text with a to z turned into A to Z; every other byte stays.
 std::string dosUpper(std::string_view text);
 
-// Raises 52 for an empty name and 64 for a character below 32, one of  " + , : ; < = > [ ] |
+// Raises badFileNameOrNumber for an empty name and badFileName for a character below 32,
+// one of  " + , : ; < = > [ ] |
 // (a colon is allowed only after a leading drive letter), or * and ? unless `wildcards`.
 void checkDosName(std::string_view name, bool wildcards);
 

@@ -13,9 +13,9 @@
 
 namespace vostra {
 
-// reading: an existence test (53 when missing); appending: writes after the content,
-// from the first byte 26 of the last 128 bytes if there is one, creating a missing file;
-// rawReading: bytes as they are from position 0, creating a missing file.
+// reading: an existence test (fileNotFound when missing); appending: writes after the
+// content, from the first byte 26 of the last 128 bytes if there is one, creating a
+// missing file; rawReading: bytes as they are from position 0, creating a missing file.
 enum class FileMode { reading, appending, rawReading };
 
 class HostFile {
@@ -25,10 +25,13 @@ class HostFile {
   HostFile(HostFile&&) noexcept;
   HostFile& operator=(HostFile&&) noexcept;
 
-  // Conditions: 52, 53, 55, 64, 67, 70, 71, 72, 75, 76.
+  // Conditions: badFileNameOrNumber, fileNotFound, fileAlreadyOpen, badFileName,
+  // tooManyFiles, permissionDenied, diskNotReady, diskMediaError, pathFileAccessError,
+  // pathNotFound.
   void openFile(std::string_view name, FileMode mode);
   bool isOpen() const { return static_cast<bool>(fd_); }
-  // A closed channel raises 52, an operation the mode does not allow 54. The whole
+  // A closed channel raises badFileNameOrNumber, an operation the mode does not allow
+  // badFileMode. The whole
   // length, also beyond 4 GiB: a caller compares it with what it can hold.
   std::uint64_t fileLength();
   std::string readBytes(int count);      // raw reading; short at the end; 5 for n < 0
@@ -53,7 +56,8 @@ using LineSink = std::function<void(std::string_view line)>;
 
 // Hands `showLine` the lines that list the names matching `pattern` ("*.LBL"): the
 // current directory, rows of four 18-character entries, the free space. Conditions:
-// 53 (nothing matches, after the first line), 64, 68, 71, 72.
+// fileNotFound (nothing matches, after the first line), badFileName, deviceUnavailable,
+// diskNotReady, diskMediaError.
 void listDirectory(std::string_view pattern, const LineSink& showLine);
 
 }  // namespace vostra

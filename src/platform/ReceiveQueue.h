@@ -22,8 +22,8 @@ class ReceiveQueue {
   void receive(std::uint8_t byte, bool lineError = false);
   // An error the driver counted without a byte to carry it (an overrun).
   void markLineError() { lineError_ = true; }
-  // Raises 57 when the line-error mark is set, otherwise 69 when the overflow mark is;
-  // either clears both marks.
+  // Raises deviceIoError when the line-error mark is set, otherwise
+  // communicationBufferOverflow when the overflow mark is; either clears both marks.
   void checkMarks();
   // The oldest byte; the queue must not be empty.
   std::uint8_t take();

@@ -58,8 +58,8 @@ bool hasHardware(int fd) {
 }
 
 // The device, opened without becoming our controlling terminal and locked against
-// every other program that honours flock (as serial tools do). Condition 68 when it is
-// missing, not a terminal, has no hardware behind it or is held by someone else.
+// every other program that honours flock (as serial tools do). deviceUnavailable when it
+// is missing, not a terminal, has no hardware behind it or is held by someone else.
 FileDescriptor openDevice(const std::string& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd || !::isatty(fd.get()) || !hasHardware(fd.get()) ||

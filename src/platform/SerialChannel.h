@@ -4,7 +4,7 @@
 // Opened with an open text such as "COM1:9600,N,8,1,CS,DS,CD". "COM1:" and "COM2:" name
 // the devices in $VOSTRA_COM1 and $VOSTRA_COM2 (default /dev/ttyS0 and /dev/ttyS1).
 // Received bytes wait in a 512-byte queue with an overflow mark and a line-error mark;
-// reads check the marks (57 before 69) before each byte. Waits never spin: they sleep
+// reads check the marks (line error before overflow) before each byte. Waits never spin: they sleep
 // on the line's descriptor, through the program's LineWaits.
 
 #include <linux/serial.h>
@@ -59,15 +59,16 @@ class SerialChannel {
   SerialChannel(SerialChannel&&) noexcept;
   SerialChannel& operator=(SerialChannel&&) noexcept;
 
-  // Conditions: 64 malformed text or 8 data bits with parity E/O, 68 no such device
-  // (or not a tty, or held by another program), 55 already open.
+  // Conditions: badFileName for a malformed text or 8 data bits with parity E/O,
+  // deviceUnavailable for no such device (or not a tty, or held by another program),
+  // fileAlreadyOpen.
   void openChannel(std::string_view openText);
   bool isOpen() const;
   // Every byte unchanged, in order; waits (never spins) while the driver holds 512
-  // bytes or will take no more. A hung-up line raises 57, as a read does; any other
-  // failing write 25. With `cancel`, a wait in which the line has taken nothing for a
-  // quarter of a second (its far end holds it) calls it after each wake: true throws
-  // WriteCancelled.
+  // bytes or will take no more. A hung-up line raises deviceIoError, as a read does;
+  // any other failing write deviceFault. With `cancel`, a wait in which the line has
+  // taken nothing for a quarter of a second (its far end holds it) calls it after each
+  // wake: true throws WriteCancelled.
   void write(std::string_view bytes, const CancelCheck& cancel = {});
   // The text followed by exactly one CR.
   void writeLine(std::string_view text);
@@ -79,9 +80,11 @@ class SerialChannel {
   // emptied the queue can then wait on descriptor() instead of looking again.
   int queuedBytes() const { return queue_.size(); }
   // `count` bytes in arrival order. Before each byte, and on every look while waiting
-  // for one, the marks are checked: 57 line error, else 69 overflow (either clears
-  // both). A hung-up line raises 57. A negative count raises 5, one beyond the longest
-  // text (32,767) 14; 0 gives "". Reads and writes on a closed channel raise 52.
+  // for one, the marks are checked: deviceIoError for a line error, else
+  // communicationBufferOverflow (either clears both). A hung-up line raises
+  // deviceIoError. A negative count raises illegalFunctionCall, one beyond the longest
+  // text (32,767) outOfStringSpace; 0 gives "". Reads and writes on a closed channel
+  // raise badFileNameOrNumber.
   // Waits without a time limit; with `cancel`, the wait also wakes for keys and calls
   // it after each wake: true throws ReadCancelled.
   std::string readBytes(int count, const CancelCheck& cancel = {});

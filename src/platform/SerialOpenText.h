@@ -17,7 +17,7 @@ struct SerialSettings {
 };
 
 // The settings of `text`. A malformed text, or 8 data bits with parity E or O, raises
-// condition 64. The modem-line options CS, DS and CD are accepted only without a time
+// badFileName. The modem-line options CS, DS and CD are accepted only without a time
 // (or with 0): this channel never waits for a modem line.
 SerialSettings parseOpenText(std::string_view text);
 

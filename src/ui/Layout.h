@@ -7,7 +7,7 @@
 namespace vostra {
 
 // Spaces that centre `text` on an 80-column row, then the text; halves round to even.
-// A text of 82 characters or more raises condition 5.
+// A text of 82 characters or more raises illegalFunctionCall.
 std::string centerText(std::string_view text);
 // Writes centerText(text) at the cursor, with a line end when asked.
 void showCentered(std::string_view text, bool lineEnd);
@@ -15,7 +15,7 @@ void showCentered(std::string_view text, bool lineEnd);
 void flushKeyboard();
 // 80 characters 196 at the cursor, without a line end.
 void drawFrameLine();
-// `count` copies of `ch`; a negative count raises condition 5.
+// `count` copies of `ch`; a negative count raises illegalFunctionCall.
 std::string repeated(int count, char ch);
 
 // The two colour pairs of every screen.
