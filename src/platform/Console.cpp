@@ -53,6 +53,8 @@ void Console::attach(Terminal* terminal, Clock* clock) {
   terminal_ = terminal ? terminal : &nullTerminal();
   clock_ = clock ? clock : &systemClock();
   dirty_ = true;
+  // A paint time read on another clock says nothing about this one.
+  lastPresent_ = kNeverPresented;
   putBack_.clear();
 }
 

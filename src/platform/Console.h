@@ -88,7 +88,8 @@ class Console {
   int bottom_ = 24;
   std::uint8_t attr_ = 0x07;
   bool dirty_ = true;
-  double lastPresent_ = 0.0;
+  static constexpr double kNeverPresented = -1.0e9;
+  double lastPresent_ = kNeverPresented;
   std::deque<KeyText> putBack_;
 };
 
