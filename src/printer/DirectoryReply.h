@@ -24,10 +24,11 @@ struct ReplyStep {
 
 class DirectoryReply {
  public:
+  // Raises the channel's receive limit for as long as the reader lives.
   explicit DirectoryReply(SerialChannel& printer);
-  ~DirectoryReply();
   DirectoryReply(const DirectoryReply&) = delete;
   DirectoryReply& operator=(const DirectoryReply&) = delete;
+  ~DirectoryReply();
 
   // The next line; the half second of silence counts from this call. Looks at the
   // keyboard, the silence and the channel in that order; a line whose CR never comes
