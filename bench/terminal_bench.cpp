@@ -98,7 +98,7 @@ class BenchTerminal final : public Terminal {
     std::vector<pollfd> fds;
     for (int fd : request.descriptors) fds.push_back({fd, POLLIN, 0});
     fds.push_back({wake_.get(), POLLIN, 0});
-    ::poll(fds.data(), fds.size(), static_cast<int>(request.timeout.count()));
+    ::poll(fds.data(), fds.size(), pollTimeout(request.timeout));
   }
 
  private:

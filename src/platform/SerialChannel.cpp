@@ -30,7 +30,6 @@ constexpr int kTtySerialMajor = 4;  // /dev/ttyS*: the on-board UARTs
 // line's speed; at 300 baud 512 queued bytes alone take about 19 seconds.
 constexpr auto kCloseDrainMargin = std::chrono::seconds(2);
 constexpr int kBitsPerByteAtMost = 12;  // start, 8 data, parity, 2 stop
-constexpr std::chrono::milliseconds kReadWaitStep{100};
 constexpr int kWriteWaitStepMs = 100;
 
 speed_t speedCode(int speed) {
@@ -191,7 +190,6 @@ void SerialChannel::forget() {
   queue_.clear();
   input_.reset();
   hungUp_ = false;
-  drainedSinceTake_ = false;
 }
 
 bool SerialChannel::isOpen() const { return static_cast<bool>(fd_); }
@@ -242,7 +240,7 @@ void SerialChannel::writeLine(std::string_view text) {
 }
 
 int SerialChannel::bytesWaiting() {
-  drain();
+  lookIfDue();
   return queue_.size();
 }
 
@@ -250,9 +248,21 @@ int SerialChannel::bytesWaiting() {
 // it, where a loop waiting for a byte would otherwise find the line ready for ever.
 bool SerialChannel::atEnd() { return bytesWaiting() == 0 && !hungUp_; }
 
+// The driver is looked at once a wake-up: a queue that holds bytes gives them without a
+// system call until the program has slept again, and an empty one looks each time, so
+// that a loop that never sleeps (a transfer checking for XOFF) still sees every byte.
+// What waits in the driver meanwhile is moved at the next look; more than the queue's
+// room then sets the overflow mark, as a receiver filling it on its own would.
+void SerialChannel::lookIfDue() {
+  if (queue_.empty() || console().wakeups() != lookedAtWakeup_) drain();
+}
+
 void SerialChannel::drain() {
   if (!fd_ || hungUp_) return;
-  std::uint8_t buffer[1024];
+  lookedAtWakeup_ = console().wakeups();
+  // More than the room left, so that one read moves all a full driver holds beyond it
+  // (its line discipline keeps at most 4 KiB) and an overflow shows at once.
+  std::uint8_t buffer[4096];
   for (;;) {
     ssize_t count = ::read(fd_.get(), buffer, sizeof buffer);
     if (count > 0) {
@@ -271,7 +281,6 @@ void SerialChannel::drain() {
     }
   }
   checkOverruns();
-  drainedSinceTake_ = true;
 }
 
 void SerialChannel::checkOverruns() {
@@ -284,16 +293,12 @@ void SerialChannel::checkOverruns() {
 
 std::uint8_t SerialChannel::takeByte(const CancelCheck& cancel) {
   for (;;) {
-    // Every byte arrives in the queue before the next one is taken, so the overflow and
-    // line-error marks stand as if the queue filled itself; a look made by atEnd or
-    // bytesWaiting just before already counts as that one.
-    if (!drainedSinceTake_) drain();
-    drainedSinceTake_ = false;
+    lookIfDue();
     queue_.checkMarks();
     if (!queue_.empty()) return queue_.take();
     if (hungUp_) throw ErrorCondition(57);
     int fd = fd_.get();
-    console().idle(kReadWaitStep, {&fd, 1}, static_cast<bool>(cancel));
+    console().idle(kNoTimeout, {&fd, 1}, static_cast<bool>(cancel));
     if (cancel && cancel()) throw ReadCancelled{};
   }
 }

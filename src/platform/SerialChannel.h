@@ -4,8 +4,9 @@
 // Opened with an open text such as "COM1:9600,N,8,1,CS,DS,CD". "COM1:" and "COM2:" name
 // the devices in $VOSTRA_COM1 and $VOSTRA_COM2 (default /dev/ttyS0 and /dev/ttyS1).
 // Received bytes wait in a 512-byte queue with an overflow mark and a line-error mark;
-// reads check the marks (57 before 69) before each byte. Waits never spin: they sleep
-// in the console's idle on the line's descriptor.
+// reads check the marks (57 before 69) before each byte. The driver is looked at once a
+// wake-up (and whenever the queue is empty); bytes then come from the queue without a
+// system call. Waits never spin: they sleep in the console's idle on the line's descriptor.
 
 #include <termios.h>
 
@@ -68,6 +69,7 @@ class SerialChannel {
   int descriptor() const;
 
  private:
+  void lookIfDue();  // drain, unless the queue holds bytes and nothing slept since the last
   void drain();  // moves what the driver holds into the queue; never raises
   void checkOverruns();
   std::uint8_t takeByte(const CancelCheck& cancel);
@@ -80,7 +82,7 @@ class SerialChannel {
   MarkedInput input_;
   bool marksErrors_ = false;     // PARMRK is on: the driver's escapes are undone
   bool hungUp_ = false;          // seen by a drain, raised by the next read that waits
-  bool drainedSinceTake_ = false;  // the driver was looked at after the last byte taken
+  std::uint64_t lookedAtWakeup_ = 0;  // console().wakeups() at the last look at the driver
   bool hasModemLines_ = false;   // DTR/RTS and the driver's transmit queue are the line's
   bool countsOverruns_ = false;  // TIOCGICOUNT works on this device
   int overrunsSeen_ = 0;

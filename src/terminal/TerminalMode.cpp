@@ -16,8 +16,13 @@
 namespace vostra {
 namespace {
 
-// How long an idle pass sleeps at most; a key or a received byte ends the sleep at once.
-constexpr std::chrono::milliseconds kIdleTimeout{100};
+// While bytes stream in, the loop sleeps this long after a pass that showed some before
+// it looks at the line again, so that a look moves a batch instead of a byte or two; the
+// 512-byte queue fills in that time only above 512,000 B/s. A key ends the sleep at once.
+constexpr std::chrono::milliseconds kStreamPause{1};
+// A look that brought this many bytes already finds the line fast: the next one comes as
+// soon as bytes are there, so that the queue is never left to fill during a pause.
+constexpr int kBatchWithoutPause = SerialChannel::kQueueSize / 4;
 
 // One run of terminal mode: its state lives exactly as long as the run.
 class TerminalSession {
@@ -40,7 +45,8 @@ class TerminalSession {
   void showByte(std::uint8_t byte);
   void startNewRow();
   void leave();
-  void idle();
+  int showReceived();
+  void wait(int shown);
 
   bool loggingOn_ = false;
   int hexRow_ = kPanelTop;
@@ -74,22 +80,37 @@ void TerminalSession::start() {
   printer.openChannel(state().portSpec + state().handshakeOptions);
 }
 
+// One pass a wake-up: the keys typed up to now, in order, then every byte of the pass's
+// one look at the line. The keyboard is read before the line, so that a key typed before
+// a byte arrived acts before that byte is shown.
 void TerminalSession::run() {
-  SerialChannel& printer = state().printer;
   for (;;) {
-    KeyText key = console().readKeyNoWait();
-    if (key == state().esc) return leave();
-    if (!key.empty()) handleKey(key);
-    if (!printer.atEnd()) showByte(static_cast<std::uint8_t>(printer.readBytes(1)[0]));
-    // With no key and nothing left in the queue, the next pass would only find that
-    // out again; the wait returns at once for a byte the driver already holds.
-    if (key.empty() && printer.queuedBytes() == 0) idle();
+    for (KeyText key = console().readKeyNoWait(); !key.empty(); key = console().readKeyNoWait()) {
+      if (key == state().esc) return leave();
+      handleKey(key);
+    }
+    wait(showReceived());
   }
 }
 
-void TerminalSession::idle() {
+// The bytes of this pass's look at the line, all taken from the queue; how many.
+int TerminalSession::showReceived() {
+  SerialChannel& printer = state().printer;
+  if (printer.atEnd()) return 0;
+  int shown = 0;
+  do {
+    showByte(static_cast<std::uint8_t>(printer.readBytes(1)[0]));
+    ++shown;
+  } while (printer.queuedBytes() > 0);
+  return shown;
+}
+
+// After a pass that showed bytes the line is left alone for a pause (keys still end it);
+// otherwise the wait lasts until a key or a byte comes, with no time limit.
+void TerminalSession::wait(int shown) {
+  if (shown > 0 && shown < kBatchWithoutPause) return console().idle(kStreamPause, {}, true);
   const int line = state().printer.descriptor();
-  console().idle(kIdleTimeout, std::span<const int>(&line, 1), true);
+  console().idle(kNoTimeout, std::span<const int>(&line, 1), true);
 }
 
 void TerminalSession::handleKey(const KeyText& key) {
