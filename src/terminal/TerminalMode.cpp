@@ -9,20 +9,13 @@
 #include "platform/Console.h"
 #include "terminal/DataLog.h"
 #include "terminal/EchoRule.h"
+#include "terminal/ReceivePacing.h"
 #include "terminal/ReceivedByte.h"
 #include "terminal/TerminalScreen.h"
 #include "ui/Layout.h"
 
 namespace vostra {
 namespace {
-
-// While bytes stream in, the loop sleeps this long after a pass that showed some before
-// it looks at the line again, so that a look moves a batch instead of a byte or two; the
-// 512-byte queue fills in that time only above 512,000 B/s. A key ends the sleep at once.
-constexpr std::chrono::milliseconds kStreamPause{1};
-// A look that brought this many bytes already finds the line fast: the next one comes as
-// soon as bytes are there, so that the queue is never left to fill during a pause.
-constexpr int kBatchWithoutPause = SerialChannel::kQueueSize / 4;
 
 // One run of terminal mode: its state lives exactly as long as the run.
 class TerminalSession {
@@ -53,6 +46,7 @@ class TerminalSession {
   int rowFill_ = 0;
   int echoColumn_ = kEchoStartColumn;
   DataLog log_;
+  ReceivePacing pacing_;
 };
 
 TerminalSession::~TerminalSession() {
@@ -105,10 +99,11 @@ int TerminalSession::showReceived() {
   return shown;
 }
 
-// After a pass that showed bytes the line is left alone for a pause (keys still end it);
+// While bytes stream in, the line is left alone for a pause (keys still end it);
 // otherwise the wait lasts until a key or a byte comes, with no time limit.
 void TerminalSession::wait(int shown) {
-  if (shown > 0 && shown < kBatchWithoutPause) return console().idle(kStreamPause, {}, true);
+  const NextLook next = pacing_.afterLook(shown, console().clock().monotonicSeconds());
+  if (!next.onArrival) return console().idle(next.pause, {}, true);
   const int line = state().printer.descriptor();
   console().idle(kNoTimeout, std::span<const int>(&line, 1), true);
 }

@@ -1,0 +1,78 @@
+#include "terminal/ReceivePacing.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+
+namespace vostra {
+
+void PrintTo(const NextLook& next, std::ostream* out) {
+  if (next.onArrival)
+    *out << "on arrival";
+  else
+    *out << "pause " << next.pause.count() << " ms";
+}
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr NextLook kOnArrival{};
+constexpr NextLook pauseOf(int ms) { return {false, milliseconds(ms)}; }
+
+struct Look {
+  double at;  // seconds
+  int bytes;
+  NextLook next;
+};
+
+TEST(ReceivePacingTest, PausesGrowWhileLooksFindNothingThenTheLoopWaitsForBytes) {
+  const Look looks[] = {
+      {10.000, 0, kOnArrival},   // nothing streams: wait for a byte
+      {11.000, 16, pauseOf(1)},  // the first bytes after a wait: a short pause shows the rate
+      {11.001, 0, pauseOf(2)},   {11.003, 0, pauseOf(4)}, {11.007, 0, pauseOf(8)},
+      {11.015, 0, pauseOf(16)},  {11.031, 0, kOnArrival},
+  };
+  ReceivePacing pacing;
+  for (const Look& look : looks) EXPECT_EQ(pacing.afterLook(look.bytes, look.at), look.next) << look.at;
+}
+
+TEST(ReceivePacingTest, ThePauseLetsHalfTheQueueArriveAtMostAndNeverExceedsAPaint) {
+  struct Case { int bytesPerMillisecond; NextLook second; };
+  const Case cases[] = {
+      {2, pauseOf(20)},    // 1,920 B/s: a look every paint
+      {12, pauseOf(20)},   // 11,520 B/s: 230 bytes a look
+      {64, pauseOf(4)},    // 64,000 B/s: 256 bytes in 4 ms
+      {200, pauseOf(1)},   // 200,000 B/s: the shortest pause
+      {300, kOnArrival},   // over half the queue in 1 ms: no pause at all
+  };
+  for (const Case& c : cases) {
+    ReceivePacing pacing;
+    ASSERT_EQ(pacing.afterLook(16, 5.0), pauseOf(1));
+    ASSERT_EQ(ReceivePacing().afterLook(128, 5.0), kOnArrival) << "a big first batch";
+    EXPECT_EQ(pacing.afterLook(c.bytesPerMillisecond, 5.001), c.second) << c.bytesPerMillisecond;
+  }
+}
+
+// At the rates a serial line carries, no pause lets more than half the queue arrive, so
+// the queue cannot overflow however long the stream lasts.
+TEST(ReceivePacingTest, ASerialLineNeverFillsHalfTheQueueBetweenLooks) {
+  for (double rate : {30.0, 1920.0, 11520.0}) {
+    ReceivePacing pacing;
+    double now = 1.0;
+    NextLook next = pacing.afterLook(1, now);
+    for (int look = 0; look < 200; ++look) {
+      ASSERT_FALSE(next.onArrival) << rate;
+      const double pause = static_cast<double>(next.pause.count()) / 1000.0;
+      const int bytes = static_cast<int>(rate * pause + 0.999);
+      EXPECT_LE(bytes, 256) << rate;
+      EXPECT_GE(next.pause, ReceivePacing::kShortestPause);
+      now += pause;
+      next = pacing.afterLook(bytes, now);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vostra
