@@ -1,6 +1,7 @@
 #include "terminal/ReceivePacing.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/SerialChannel.h"
 
@@ -9,38 +10,43 @@ namespace {
 
 // Bytes that may arrive during a pause: half the queue.
 constexpr double kBytesPerPause = SerialChannel::kQueueSize / 2.0;
-// A first look that brings a quarter of the queue at once finds bytes coming fast.
-constexpr int kBatchWithoutPause = SerialChannel::kQueueSize / 4;
 
 }  // namespace
 
 NextLook ReceivePacing::afterLook(int bytes, double now) {
   const double since = now - previousLook_;
   previousLook_ = now;
-  if (!streaming_ && (bytes == 0 || bytes >= kBatchWithoutPause)) return {};
   if (bytes == 0) {
-    // Nothing came during the pause: look again after twice as long, until the longest.
-    if (pause_ * 2 > kLongestPause) {
-      streaming_ = false;
-      return {};
-    }
+    // Nothing came during the pause: look again after twice as long, up to the longest;
+    // nothing after a wait on the line (a key woke the loop) ends the stream at once.
+    if (pause_.count() == 0 || pause_ * 2 > kLongestPause) return stop();
     return pause(pause_ * 2);
   }
-  if (!streaming_) return pause(kShortestPause);  // the rate shows over the first pause
-  // Faster than half the queue in the shortest pause: look again as soon as bytes come.
-  const double rate = bytes / std::max(since, 1e-4);
-  const auto length = std::chrono::milliseconds(static_cast<long>(1000.0 * kBytesPerPause / rate));
-  if (length < kShortestPause) {
-    streaming_ = false;
-    return {};
+  // The first bytes after a wait: the next look, when more come, shows the rate.
+  if (!streaming_) {
+    streaming_ = true;
+    return onArrival();
   }
-  return pause(length);
+  const double rate = bytes / std::max(since, 1e-4);
+  const double milliseconds = 1000.0 * kBytesPerPause / rate;
+  // Faster than half the queue in the shortest pause: look again as soon as bytes come.
+  if (milliseconds < static_cast<double>(kShortestPause.count())) return onArrival();
+  return pause(std::chrono::milliseconds(std::lround(milliseconds)));
 }
 
 NextLook ReceivePacing::pause(std::chrono::milliseconds length) {
-  streaming_ = true;
   pause_ = std::clamp(length, kShortestPause, kLongestPause);
   return {false, pause_};
+}
+
+NextLook ReceivePacing::onArrival() {
+  pause_ = std::chrono::milliseconds(0);
+  return {};
+}
+
+NextLook ReceivePacing::stop() {
+  streaming_ = false;
+  return onArrival();
 }
 
 }  // namespace vostra

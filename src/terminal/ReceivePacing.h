@@ -4,10 +4,10 @@
 // once) for as long as the bytes arriving meanwhile fill at most half of the 512-byte
 // queue, and never longer than the 20 ms between two paints, which is when they would be
 // shown anyway. At the rates of a serial line (at most 11,520 B/s) the queue therefore
-// never comes near overflowing. Bytes faster than half the queue a millisecond (and a
-// first batch of a quarter of it) are looked for as they come, without a pause. A look
-// that finds nothing after the longest pause ends the stream: the loop then sleeps until
-// a key or a byte comes, with no time limit.
+// never comes near overflowing. The first bytes after a wait, and bytes faster than half
+// the queue a millisecond, are looked for as they come, without a pause. A look that
+// finds nothing after the longest pause ends the stream: the loop then sleeps until a key
+// or a byte comes, with no time limit.
 
 #include <chrono>
 
@@ -29,9 +29,11 @@ class ReceivePacing {
 
  private:
   NextLook pause(std::chrono::milliseconds length);
+  NextLook onArrival();
+  NextLook stop();
 
-  bool streaming_ = false;  // the last look came after a pause, not after a wait on the line
-  std::chrono::milliseconds pause_{0};
+  bool streaming_ = false;  // bytes came at the last look: this one can measure the rate
+  std::chrono::milliseconds pause_{0};  // the last pause; 0 after a wait on the line
   double previousLook_ = 0;
 };
 

@@ -29,17 +29,20 @@ struct Look {
 
 TEST(ReceivePacingTest, PausesGrowWhileLooksFindNothingThenTheLoopWaitsForBytes) {
   const Look looks[] = {
-      {10.000, 0, kOnArrival},   // nothing streams: wait for a byte
-      {11.000, 16, pauseOf(1)},  // the first bytes after a wait: a short pause shows the rate
-      {11.001, 0, pauseOf(2)},   {11.003, 0, pauseOf(4)}, {11.007, 0, pauseOf(8)},
-      {11.015, 0, pauseOf(16)},  {11.031, 0, kOnArrival},
+      {10.000, 0, kOnArrival},    // nothing streams: wait for a byte
+      {11.000, 16, kOnArrival},   // the first bytes after a wait: the next look shows the rate
+      {11.008, 16, pauseOf(20)},  // 2,000 B/s: a look every paint
+      {11.028, 0, kOnArrival},    // twice the longest pause would be too long: wait again
+      {12.000, 16, kOnArrival},
+      {12.001, 64, pauseOf(4)},   // 64,000 B/s: half the queue in 4 ms
+      {12.005, 0, pauseOf(8)},    {12.013, 0, pauseOf(16)}, {12.029, 0, kOnArrival},
   };
   ReceivePacing pacing;
   for (const Look& look : looks) EXPECT_EQ(pacing.afterLook(look.bytes, look.at), look.next) << look.at;
 }
 
 TEST(ReceivePacingTest, ThePauseLetsHalfTheQueueArriveAtMostAndNeverExceedsAPaint) {
-  struct Case { int bytesPerMillisecond; NextLook second; };
+  struct Case { int bytesPerMillisecond; NextLook next; };
   const Case cases[] = {
       {2, pauseOf(20)},    // 1,920 B/s: a look every paint
       {12, pauseOf(20)},   // 11,520 B/s: 230 bytes a look
@@ -49,9 +52,12 @@ TEST(ReceivePacingTest, ThePauseLetsHalfTheQueueArriveAtMostAndNeverExceedsAPain
   };
   for (const Case& c : cases) {
     ReceivePacing pacing;
-    ASSERT_EQ(pacing.afterLook(16, 5.0), pauseOf(1));
-    ASSERT_EQ(ReceivePacing().afterLook(128, 5.0), kOnArrival) << "a big first batch";
-    EXPECT_EQ(pacing.afterLook(c.bytesPerMillisecond, 5.001), c.second) << c.bytesPerMillisecond;
+    ASSERT_EQ(pacing.afterLook(16, 5.0), kOnArrival);
+    EXPECT_EQ(pacing.afterLook(c.bytesPerMillisecond, 5.001), c.next) << c.bytesPerMillisecond;
+    // A fast stream stays without pauses: each look measures the rate again.
+    if (c.next == kOnArrival) {
+      EXPECT_EQ(pacing.afterLook(c.bytesPerMillisecond, 5.002), kOnArrival);
+    }
   }
 }
 
@@ -61,6 +67,8 @@ TEST(ReceivePacingTest, ASerialLineNeverFillsHalfTheQueueBetweenLooks) {
   for (double rate : {30.0, 1920.0, 11520.0}) {
     ReceivePacing pacing;
     double now = 1.0;
+    ASSERT_EQ(pacing.afterLook(1, now), kOnArrival);
+    now += 1.0 / rate;  // the next byte
     NextLook next = pacing.afterLook(1, now);
     for (int look = 0; look < 200; ++look) {
       ASSERT_FALSE(next.onArrival) << rate;
