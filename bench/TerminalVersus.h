@@ -136,7 +136,7 @@ inline Fed feedLine(const testing::RawPty& line, UtilProcess& util, const std::s
     const auto interval = std::chrono::duration<double>(feed.rate > 0 ? static_cast<double>(feed.burst) / feed.rate : 0);
     // A program that stopped reading (it left terminal mode after an overflow) ends the feed.
     const auto giveUp = start + std::chrono::duration_cast<VersusClock::duration>(
-                                    std::chrono::duration<double>(feed.rate > 0 ? static_cast<double>(feed.bytes) / feed.rate : 0) +
+                                    std::chrono::duration<double>(feed.rate > 0 ? static_cast<double>(feed.bytes) / feed.rate : 27) +
                                     std::chrono::seconds(3));
     for (std::size_t k = 0; fed.sent < feed.bytes && VersusClock::now() < giveUp; ++k) {
       const auto due = start + std::chrono::duration_cast<VersusClock::duration>(interval * static_cast<double>(k));
@@ -168,7 +168,7 @@ inline Fed feedLine(const testing::RawPty& line, UtilProcess& util, const std::s
   };
   while (!written) keepScreen(5);
   writer.join();
-  const auto giveUp = VersusClock::now() + std::chrono::seconds(2);
+  const auto giveUp = VersusClock::now() + std::chrono::seconds(feed.rate > 0 ? 2 : 30);
   while (unreadOn(line) > 0 && VersusClock::now() < giveUp) keepScreen(1);
   fed.seconds = std::chrono::duration<double>(VersusClock::now() - start).count();
   return fed;

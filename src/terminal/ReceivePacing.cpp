@@ -8,8 +8,9 @@
 namespace vostra {
 namespace {
 
-// Bytes that may arrive during a pause: half the queue.
-constexpr double kBytesPerPause = SerialChannel::kQueueSize / 2.0;
+// Bytes that may arrive during a pause: a quarter of the queue, so that a loop held up
+// for three times the pause (a slow disk while logging, a busy machine) still keeps up.
+constexpr double kBytesPerPause = SerialChannel::kQueueSize / 4.0;
 
 }  // namespace
 
@@ -27,9 +28,10 @@ NextLook ReceivePacing::afterLook(int bytes, double now) {
     streaming_ = true;
     return onArrival();
   }
-  const double rate = bytes / std::max(since, 1e-4);
+  const double rate = bytes / std::max(since, 1e-6);
   const double milliseconds = 1000.0 * kBytesPerPause / rate;
-  // Faster than half the queue in the shortest pause: look again as soon as bytes come.
+  // Faster than a quarter of the queue in the shortest pause: look again as soon as
+  // bytes come.
   if (milliseconds < static_cast<double>(kShortestPause.count())) return onArrival();
   return pause(std::chrono::milliseconds(std::lround(milliseconds)));
 }

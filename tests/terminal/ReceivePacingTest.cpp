@@ -34,21 +34,21 @@ TEST(ReceivePacingTest, PausesGrowWhileLooksFindNothingThenTheLoopWaitsForBytes)
       {11.008, 16, pauseOf(20)},  // 2,000 B/s: a look every paint
       {11.028, 0, kOnArrival},    // twice the longest pause would be too long: wait again
       {12.000, 16, kOnArrival},
-      {12.001, 64, pauseOf(4)},   // 64,000 B/s: half the queue in 4 ms
+      {12.001, 32, pauseOf(4)},   // 32,000 B/s: a quarter of the queue in 4 ms
       {12.005, 0, pauseOf(8)},    {12.013, 0, pauseOf(16)}, {12.029, 0, kOnArrival},
   };
   ReceivePacing pacing;
   for (const Look& look : looks) EXPECT_EQ(pacing.afterLook(look.bytes, look.at), look.next) << look.at;
 }
 
-TEST(ReceivePacingTest, ThePauseLetsHalfTheQueueArriveAtMostAndNeverExceedsAPaint) {
+TEST(ReceivePacingTest, ThePauseLetsAQuarterOfTheQueueArriveAtMostAndNeverExceedsAPaint) {
   struct Case { int bytesPerMillisecond; NextLook next; };
   const Case cases[] = {
-      {2, pauseOf(20)},    // 1,920 B/s: a look every paint
-      {12, pauseOf(20)},   // 11,520 B/s: 230 bytes a look
-      {64, pauseOf(4)},    // 64,000 B/s: 256 bytes in 4 ms
-      {200, pauseOf(1)},   // 200,000 B/s: the shortest pause
-      {300, kOnArrival},   // over half the queue in 1 ms: no pause at all
+      {2, pauseOf(20)},    // 2,000 B/s: a look every paint
+      {12, pauseOf(11)},   // 12,000 B/s: 128 bytes in 11 ms
+      {32, pauseOf(4)},    // 32,000 B/s: 128 bytes in 4 ms
+      {50, pauseOf(3)},    // 50,000 B/s: near the shortest pause
+      {100, kOnArrival},   // a quarter of the queue in less than 2 ms: no pause at all
   };
   for (const Case& c : cases) {
     ReceivePacing pacing;
@@ -61,9 +61,9 @@ TEST(ReceivePacingTest, ThePauseLetsHalfTheQueueArriveAtMostAndNeverExceedsAPain
   }
 }
 
-// At the rates a serial line carries, no pause lets more than half the queue arrive, so
-// the queue cannot overflow however long the stream lasts.
-TEST(ReceivePacingTest, ASerialLineNeverFillsHalfTheQueueBetweenLooks) {
+// At the rates a serial line carries, no pause lets more than a quarter of the queue
+// arrive, so the queue cannot overflow however long the stream lasts.
+TEST(ReceivePacingTest, ASerialLineNeverFillsAQuarterOfTheQueueBetweenLooks) {
   for (double rate : {30.0, 1920.0, 11520.0}) {
     ReceivePacing pacing;
     double now = 1.0;
@@ -74,7 +74,7 @@ TEST(ReceivePacingTest, ASerialLineNeverFillsHalfTheQueueBetweenLooks) {
       ASSERT_FALSE(next.onArrival) << rate;
       const double pause = static_cast<double>(next.pause.count()) / 1000.0;
       const int bytes = static_cast<int>(rate * pause + 0.999);
-      EXPECT_LE(bytes, 256) << rate;
+      EXPECT_LE(bytes, 128) << rate;
       EXPECT_GE(next.pause, ReceivePacing::kShortestPause);
       now += pause;
       next = pacing.afterLook(bytes, now);
