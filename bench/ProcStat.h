@@ -4,10 +4,12 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace vostra::bench {
 
@@ -27,6 +29,43 @@ inline double statCpuSeconds(pid_t pid) {
   for (int i = 3; fields >> field && i <= 15; ++i)
     if (i == 14 || i == 15) ticks += std::stol(field);
   return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The threads of `pid` (the entries of /proc/<pid>/task); empty once it is gone.
+inline std::vector<std::string> taskDirectories(pid_t pid) {
+  std::vector<std::string> tasks;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+    tasks.push_back(entry.path().string());
+  return tasks;
+}
+
+// Seconds on a processor of every thread of `pid` and of its children, theirs and so on
+// (the first field of each thread's schedstat, in nanoseconds): the CPU of the process
+// tree, fine enough for a few milliseconds.
+inline double treeCpuSeconds(pid_t pid) {
+  double seconds = 0;
+  for (const std::string& task : taskDirectories(pid)) {
+    std::istringstream sched(readProcFile(task + "/schedstat"));
+    double nanoseconds = 0;
+    if (sched >> nanoseconds) seconds += nanoseconds / 1e9;
+    std::istringstream children(readProcFile(task + "/children"));
+    for (pid_t child; children >> child;) seconds += treeCpuSeconds(child);
+  }
+  return seconds;
+}
+
+// How often the threads of `pid` have gone to sleep and been woken (voluntary context
+// switches of /proc/<pid>/task/*/status): each is one wake-up of a waiting program.
+inline long wakeUps(pid_t pid) {
+  long count = 0;
+  for (const std::string& task : taskDirectories(pid)) {
+    const std::string status = readProcFile(task + "/status");
+    const std::string field = "\nvoluntary_ctxt_switches:";
+    const std::size_t at = status.find(field);
+    if (at != std::string::npos) count += std::stol(status.substr(at + field.size()));
+  }
+  return count;
 }
 
 }  // namespace vostra::bench

@@ -4,9 +4,12 @@
 // sends bytes at a fixed rate in fixed-size bursts.
 //
 //   terminal_bench            the pty's own ceiling, the receive-rate search without and
-//                             with logging, then CPU at 11,520 B/s (in-process and the
-//                             real vostra-util in a pty)
-//   terminal_bench --cpu      the CPU figures only
+//                             with logging, CPU at 11,520 B/s in-process, then the real
+//                             vostra-util beside tio -x and picocom (TerminalVersus.h)
+//   terminal_bench --cpu      the in-process CPU figures only
+//   terminal_bench --versus-only [--util PATH] [--reps N] [--seconds S] [--no-versus-cpu]
+//                  [--no-rate-search]
+//                             the comparison only; --util measures another vostra-util
 //
 // A rate counts as sustained when, for the whole run, terminal mode shows every byte
 // without its 512-byte receive queue overflowing (no condition 69) and the backlog left
@@ -22,7 +25,6 @@
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,11 +32,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <optional>
-#include <signal.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +46,10 @@
 #include "platform/FileDescriptor.h"
 #include "platform/Terminal.h"
 #include "terminal/TerminalMode.h"
+
+#if VOSTRA_BENCH_HAS_HARNESS
+#include "TerminalVersus.h"
+#endif
 
 namespace vostra {
 namespace {
@@ -99,7 +103,7 @@ class BenchTerminal final : public Terminal {
     std::vector<pollfd> fds;
     for (int fd : request.descriptors) fds.push_back({fd, POLLIN, 0});
     fds.push_back({wake_.get(), POLLIN, 0});
-    ::poll(fds.data(), fds.size(), static_cast<int>(request.timeout.count()));
+    ::poll(fds.data(), fds.size(), pollTimeout(request.timeout));
   }
 
  private:
@@ -321,96 +325,40 @@ bool lineTrial(double rate) {
   return ok;
 }
 
-// The real vostra-util in a pty of its own (25 x 80, xterm), taken into terminal mode
-// with Down and Enter, fed at `rate` for 3 s; its CPU from /proc while the feed runs.
-// The screen output is drained and thrown away; nothing here checks what it shows.
-double realBinaryCpu(double rate, std::size_t burst) {
-  Line printer;
-  termios raw{};
-  ::tcgetattr(printer.slave.get(), &raw);
-  ::cfmakeraw(&raw);
-  ::tcsetattr(printer.slave.get(), TCSANOW, &raw);
-  winsize size{25, 80, 0, 0};
-  int screen = -1;
-  pid_t pid = ::forkpty(&screen, nullptr, nullptr, &size);
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    ::setenv("TERM", "xterm-256color", 1);
-    ::setenv("LANG", "C.UTF-8", 1);
-    ::setenv("VOSTRA_COM1", printer.path.c_str(), 1);
-    ::execl(VOSTRA_UTIL_PATH, VOSTRA_UTIL_PATH, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  FileDescriptor screenFd(screen);
-  std::string shown;
-  auto drainScreen = [&](double seconds, std::string_view until) {
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    while (Clock::now() < end && (until.empty() || shown.find(until) == std::string::npos)) {
-      pollfd fds[2] = {{screenFd.get(), POLLIN, 0}, {printer.master.get(), POLLIN, 0}};
-      ::poll(fds, 2, 5);
-      char buffer[65536];
-      if (fds[0].revents & POLLIN) {
-        ssize_t n = ::read(screenFd.get(), buffer, sizeof buffer);
-        if (n > 0 && shown.size() < 1'000'000) shown.append(buffer, static_cast<std::size_t>(n));
-      }
-      if (fds[1].revents & POLLIN) [[maybe_unused]] auto n = ::read(printer.master.get(), buffer, sizeof buffer);
-    }
-  };
-  auto cpu = [pid] { return vostra::bench::statCpuSeconds(pid); };
-  drainScreen(5.0, "MAIN MENU");
-  [[maybe_unused]] auto n1 = ::write(screenFd.get(), "\x1b[B", 3);
-  drainScreen(0.3, "");
-  [[maybe_unused]] auto n2 = ::write(screenFd.get(), "\r", 1);
-  drainScreen(5.0, "Transmit <Esc> Character");
-  drainScreen(0.3, "");
-
-  const std::string data(burst, 'x');
-  const double cpuStart = cpu();
-  const auto start = Clock::now();
-  const auto interval = std::chrono::duration<double>(static_cast<double>(burst) / rate);
-  long k = 0;
-  while (Clock::now() - start < std::chrono::seconds(3)) {
-    const auto due = start + std::chrono::duration_cast<Clock::duration>(interval * k);
-    if (Clock::now() >= due) {
-      [[maybe_unused]] auto n = ::write(printer.master.get(), data.data(), data.size());
-      ++k;
-      continue;
-    }
-    pollfd fd{screenFd.get(), POLLIN, 0};
-    ::poll(&fd, 1, 0);
-    if (fd.revents & POLLIN) {
-      char buffer[65536];
-      [[maybe_unused]] auto n = ::read(screenFd.get(), buffer, sizeof buffer);
-    }
-    std::this_thread::sleep_until(std::min(due, Clock::now() + std::chrono::microseconds(200)));
-  }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const double used = cpu() - cpuStart;
-  ::kill(pid, SIGTERM);
-  drainScreen(0.5, "");
-  ::waitpid(pid, nullptr, 0);
-  return 100.0 * used / seconds;
-}
-
 }  // namespace
 }  // namespace vostra
 
 int main(int argc, char** argv) {
   using namespace vostra;
-  const bool cpuOnly = argc > 1 && std::string_view(argv[1]) == "--cpu";
+  bool cpuOnly = false, versusOnly = false;
+#if VOSTRA_BENCH_HAS_HARNESS
+  bench::VersusOptions versus;
+#endif
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--cpu") cpuOnly = true;
+    if (arg == "--versus-only") versusOnly = true;
+#if VOSTRA_BENCH_HAS_HARNESS
+    if (arg == "--util" && i + 1 < argc) versus.util = argv[++i];
+    if (arg == "--reps" && i + 1 < argc) versus.repetitions = std::max(1, std::atoi(argv[++i]));
+    if (arg == "--seconds" && i + 1 < argc) versus.seconds = std::max(0.5, std::atof(argv[++i]));
+    if (arg == "--no-versus-cpu") versus.cpu = false;
+    if (arg == "--no-rate-search") versus.rateSearch = false;
+#endif
+  }
   const auto directory = std::filesystem::temp_directory_path() / ("vostra-terminal-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(directory);
   std::filesystem::current_path(directory);
 
   std::printf("terminal mode: runTerminal in-process with a console that shows nothing, COM1 on a pty;\n"
-              "the last section runs the real vostra-util in a pty instead\n");
+              "the last section runs the real vostra-util, tio -x and picocom in a pty instead\n");
 #ifdef NDEBUG
   std::printf("build: optimised\n");
 #else
   std::printf("build: debug (figures are lower than those of a release build)\n");
 #endif
   double line = 0, off = 0, on = 0, costOff = 0, costOn = 0;
-  if (!cpuOnly) {
+  if (!cpuOnly && !versusOnly) {
     std::printf("\nthe pty alone (bursts of 64 B, a bare reader; 3 trials a rate):\n");
     line = searchRate(lineTrial);
     std::printf("\nreceive rate, logging off:\n");
@@ -419,29 +367,32 @@ int main(int argc, char** argv) {
     on = searchRate(terminalTrial(true, costOn));
   }
 
-  std::printf("\nCPU at 11,520 B/s for 3 s:\n");
-  for (std::size_t burst : {1, 16}) {
-    for (bool logging : {false, true}) {
-      Run run{11'520, logging, burst, 3.0};
-      int attempts = 0;
-      Result r = measureFairly(run, attempts);
-      report(run, r, attempts);
+  if (!versusOnly) {
+    std::printf("\nCPU at 11,520 B/s for 3 s:\n");
+    for (std::size_t burst : {1, 16}) {
+      for (bool logging : {false, true}) {
+        Run run{11'520, logging, burst, 3.0};
+        int attempts = 0;
+        Result r = measureFairly(run, attempts);
+        report(run, r, attempts);
+      }
     }
   }
 
-  std::printf("\nCPU at 11,520 B/s for 3 s, the real vostra-util in a pty (it paints its terminal too):\n");
-  for (std::size_t burst : {1, 16})
-    std::printf("      11520 B/s  burst %4zu  logging off  whole process CPU %.1f%%\n", burst, realBinaryCpu(11'520, burst));
-
-  if (!cpuOnly) {
-  std::printf("\nhighest sustained receive rate: %.0f B/s logging off, %.0f B/s logging on (goal >= 200000)\n",
-              off, on);
-  std::printf("the pty alone stays within 512-byte lumps up to %.0f B/s on this machine\n", line);
-  std::printf("main thread CPU per byte: %.2f us logging off, %.2f us logging on"
-              " (the loop alone could show %.0f and %.0f B/s)\n",
-              costOff, costOn, costOff > 0 ? 1e6 / costOff : 0.0, costOn > 0 ? 1e6 / costOn : 0.0);
+  if (!cpuOnly && !versusOnly) {
+    std::printf("\nhighest sustained receive rate: %.0f B/s logging off, %.0f B/s logging on (goal >= 200000)\n",
+                off, on);
+    std::printf("the pty alone stays within 512-byte lumps up to %.0f B/s on this machine\n", line);
+    std::printf("main thread CPU per byte: %.2f us logging off, %.2f us logging on"
+                " (the loop alone could show %.0f and %.0f B/s)\n",
+                costOff, costOn, costOff > 0 ? 1e6 / costOff : 0.0, costOn > 0 ? 1e6 / costOn : 0.0);
   }
   std::filesystem::current_path("/");
   std::filesystem::remove_all(directory);
+#if VOSTRA_BENCH_HAS_HARNESS
+  if (!cpuOnly) bench::runVersus(versus);
+#else
+  std::printf("\nthe comparison with tio and picocom needs the end-to-end harness (VOSTRA_TESTS=ON)\n");
+#endif
   return 0;
 }

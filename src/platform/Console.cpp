@@ -39,7 +39,7 @@ void NullTerminal::wait(const WaitRequest& request) {
   std::vector<pollfd> fds;
   for (int fd : request.descriptors) fds.push_back({fd, POLLIN, 0});
   if (int wake = terminationWakeDescriptor(); wake >= 0) fds.push_back({wake, POLLIN, 0});
-  ::poll(fds.data(), fds.size(), static_cast<int>(request.timeout.count()));
+  ::poll(fds.data(), fds.size(), pollTimeout(request.timeout));
 }
 
 Console::Console() : terminal_(&nullTerminal()), clock_(&systemClock()) {}
@@ -267,6 +267,7 @@ void Console::idle(std::chrono::milliseconds timeout, std::span<const int> descr
                    bool keyboard) {
   checkTermination();
   terminal_->wait({descriptors, keyboard, refresh(timeout)});
+  ++wakeups_;
   checkTermination();
 }
 

@@ -4,6 +4,7 @@
 // the program is about to wait (and at least every 20 ms while it is busy).
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -54,8 +55,12 @@ class Console {
   // shortens the wait so it is shown in time), then sleeps until a key (when
   // `keyboard`), one of `descriptors`, a termination signal or the timeout. Polling
   // loops call it when a pass found nothing, so that an idle program uses no CPU.
-  void idle(std::chrono::milliseconds timeout = std::chrono::milliseconds(100),
-            std::span<const int> descriptors = {}, bool keyboard = true);
+  // Without a timeout nothing but those events wakes it: an idle program sleeps.
+  void idle(std::chrono::milliseconds timeout = kNoTimeout, std::span<const int> descriptors = {},
+            bool keyboard = true);
+  // How many waits of idle have ended: a reader that looked at a device during the
+  // current count knows that nothing has slept since.
+  std::uint64_t wakeups() const { return wakeups_; }
   // Paints a pending change when it is due (20 ms after the last paint) and returns
   // `timeout`, shortened so that a change not yet painted is painted in time by the
   // next call. For waits that cannot go through idle (a write waiting for room).
@@ -90,6 +95,7 @@ class Console {
   bool dirty_ = true;
   static constexpr double kNeverPresented = -1.0e9;
   double lastPresent_ = kNeverPresented;
+  std::uint64_t wakeups_ = 0;
   std::deque<KeyText> putBack_;
 };
 

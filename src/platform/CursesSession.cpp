@@ -60,6 +60,12 @@ CursesSession::CursesSession() {
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   rawInputExactly();
+  // Until curses has once been suspended and resumed it takes itself for a low-level
+  // terminfo user and flushes its output after every cursor motion: one paint of the
+  // terminal panel went out in eight writes. Suspending before anything is drawn costs
+  // nothing, and every paint from then on leaves in one write.
+  endwin();
+  doupdate();
   if (has_colors() && start_color() == OK) colours_ = true;
   // curses puts in handlers of its own for some signals: the program's win.
   installTerminationSignals();

@@ -213,8 +213,7 @@ void CursesTerminal::wait(const WaitRequest& request) {
   for (int fd : request.descriptors) fds.push_back({fd, POLLIN, 0});
   if (int wake = terminationWakeDescriptor(); wake >= 0) fds.push_back({wake, POLLIN, 0});
   fds.push_back({resize_.descriptor(), POLLIN, 0});
-  auto milliseconds = std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, 1 << 30);
-  const bool polled = ::poll(fds.data(), fds.size(), static_cast<int>(milliseconds)) >= 0;
+  const bool polled = ::poll(fds.data(), fds.size(), pollTimeout(timeout)) >= 0;
   inputSeenQuiet_ = watchInput && polled && fds[0].revents == 0;
   if (resize_.take()) {
     followResize();

@@ -10,6 +10,9 @@ namespace {
 // A program waiting this often with no key scripted is waiting for a key the test
 // never gives: fail the test instead of hanging it.
 constexpr long kMaxIdleWaits = 200'000;
+// How far the clock moves in a wait without a time limit, where a real one would sleep
+// until the next key.
+constexpr double kUnlimitedWaitStep = 0.1;
 }  // namespace
 
 void FakeTerminal::type(std::initializer_list<KeyText> keys) {
@@ -39,7 +42,8 @@ void FakeTerminal::wait(const WaitRequest& request) {
     if (::poll(fds.data(), fds.size(), 5) > 0) return;
   }
   if (clock_)
-    clock_->advance(static_cast<double>(request.timeout.count()) / 1000.0);
+    clock_->advance(request.timeout == kNoTimeout ? kUnlimitedWaitStep
+                                                   : static_cast<double>(request.timeout.count()) / 1000.0);
 }
 
 }  // namespace vostra

@@ -20,6 +20,7 @@
 #include "platform/LineErrorCounts.h"
 #include "platform/SerialOpenText.h"
 #include "platform/Signals.h"
+#include "platform/Terminal.h"
 #include "platform/TextLimits.h"
 
 namespace vostra {
@@ -30,7 +31,6 @@ constexpr int kTtySerialMajor = 4;  // /dev/ttyS*: the on-board UARTs
 // line's speed; at 300 baud 512 queued bytes alone take about 19 seconds.
 constexpr auto kCloseDrainMargin = std::chrono::seconds(2);
 constexpr int kBitsPerByteAtMost = 12;  // start, 8 data, parity, 2 stop
-constexpr std::chrono::milliseconds kReadWaitStep{100};
 constexpr int kWriteWaitStepMs = 100;
 // A line that has taken no byte for this long is stalled (a byte takes at most 40 ms
 // even at 300 baud): a write waiting on it then asks whether to give up.
@@ -104,7 +104,7 @@ int transmitQueued(int fd) {
 void pollOn(int fd, short events, std::chrono::milliseconds timeout) {
   checkTermination();
   pollfd fds[2] = {{fd, events, 0}, {terminationWakeDescriptor(), POLLIN, 0}};
-  ::poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(timeout.count()));
+  ::poll(fds, fds[1].fd >= 0 ? 2 : 1, pollTimeout(timeout));
   checkTermination();
 }
 
@@ -197,7 +197,6 @@ void SerialChannel::forget() {
   queue_.clear();
   input_.reset();
   hungUp_ = false;
-  drainedSinceTake_ = false;
 }
 
 bool SerialChannel::isOpen() const { return static_cast<bool>(fd_); }
@@ -270,7 +269,7 @@ void SerialChannel::writeLine(std::string_view text) {
 }
 
 int SerialChannel::bytesWaiting() {
-  drain();
+  lookIfDue();
   return queue_.size();
 }
 
@@ -278,9 +277,21 @@ int SerialChannel::bytesWaiting() {
 // it, where a loop waiting for a byte would otherwise find the line ready for ever.
 bool SerialChannel::atEnd() { return bytesWaiting() == 0 && !hungUp_; }
 
+// The driver is looked at once a wake-up: a queue that holds bytes gives them without a
+// system call until the program has slept again, and an empty one looks each time, so
+// that a loop that never sleeps (a transfer checking for XOFF) still sees every byte.
+// What waits in the driver meanwhile is moved at the next look; more than the queue's
+// room then sets the overflow mark, as a receiver filling it on its own would.
+void SerialChannel::lookIfDue() {
+  if (queue_.empty() || !waits_.wakeups || waits_.wakeups() != lookedAtWakeup_) drain();
+}
+
 void SerialChannel::drain() {
   if (!fd_ || hungUp_) return;
-  std::uint8_t buffer[1024];
+  if (waits_.wakeups) lookedAtWakeup_ = waits_.wakeups();
+  // More than the room left, so that one read moves all a full driver holds beyond it
+  // (its line discipline keeps at most 4 KiB) and an overflow shows at once.
+  std::uint8_t buffer[4096];
   for (;;) {
     ssize_t count = ::read(fd_.get(), buffer, sizeof buffer);
     if (count > 0) {
@@ -299,7 +310,6 @@ void SerialChannel::drain() {
     }
   }
   checkErrorCounts();
-  drainedSinceTake_ = true;
 }
 
 // Errors that the driver counted without a marked byte to carry them: overruns, and
@@ -314,18 +324,14 @@ void SerialChannel::checkErrorCounts() {
 
 std::uint8_t SerialChannel::takeByte(const CancelCheck& cancel) {
   for (;;) {
-    // Every byte arrives in the queue before the next one is taken, so the overflow and
-    // line-error marks stand as if the queue filled itself; a look made by atEnd or
-    // bytesWaiting just before already counts as that one.
-    if (!drainedSinceTake_) drain();
-    drainedSinceTake_ = false;
+    lookIfDue();
     queue_.checkMarks();
     if (!queue_.empty()) return queue_.take();
     if (hungUp_) throw ErrorCondition(Condition::deviceIoError);
     if (waits_.awaitInput)
-      waits_.awaitInput(kReadWaitStep, fd_.get(), static_cast<bool>(cancel));
+      waits_.awaitInput(kNoTimeout, fd_.get(), static_cast<bool>(cancel));
     else
-      pollOn(fd_.get(), POLLIN, kReadWaitStep);
+      pollOn(fd_.get(), POLLIN, kNoTimeout);
     if (cancel && cancel()) throw ReadCancelled{};
   }
 }

@@ -4,8 +4,10 @@
 // Opened with an open text such as "COM1:9600,N,8,1,CS,DS,CD". "COM1:" and "COM2:" name
 // the devices in $VOSTRA_COM1 and $VOSTRA_COM2 (default /dev/ttyS0 and /dev/ttyS1).
 // Received bytes wait in a 512-byte queue with an overflow mark and a line-error mark;
-// reads check the marks (line error before overflow) before each byte. Waits never spin: they sleep
-// on the line's descriptor, through the program's LineWaits.
+// reads check the marks (line error before overflow) before each byte. The driver is looked
+// at once a wake-up of the program (and whenever the queue is empty); bytes then come from
+// the queue without a system call. Waits never spin: they sleep on the line's descriptor,
+// through the program's LineWaits.
 
 #include <linux/serial.h>
 #include <termios.h>
@@ -47,6 +49,10 @@ struct LineWaits {
   // A read waits for a byte: sleeps until `fd` is readable, a key when `keyboard`, a
   // termination request or the timeout. Empty: a poll on `fd` and the termination pipe.
   std::function<void(std::chrono::milliseconds timeout, int fd, bool keyboard)> awaitInput;
+  // How many of the program's sleeps have ended. While the queue holds bytes the driver is
+  // looked at once per count, so that a reader that did not sleep takes queued bytes without
+  // a system call. Empty: the driver is looked at before every byte.
+  std::function<std::uint64_t()> wakeups;
 };
 
 class SerialChannel {
@@ -102,6 +108,7 @@ class SerialChannel {
   void setReceiveLimit(int bytes) { queue_.setCapacity(bytes); }
 
  private:
+  void lookIfDue();  // drain, unless the queue holds bytes and nothing slept since the last
   void drain();  // moves what the driver holds into the queue; never raises
   void checkErrorCounts();
   std::uint8_t takeByte(const CancelCheck& cancel);
@@ -117,7 +124,7 @@ class SerialChannel {
   MarkedInput input_;
   bool marksErrors_ = false;     // PARMRK is on: the driver's escapes are undone
   bool hungUp_ = false;          // seen by a drain, raised by the next read that waits
-  bool drainedSinceTake_ = false;  // the driver was looked at after the last byte taken
+  std::uint64_t lookedAtWakeup_ = 0;  // waits_.wakeups() at the last look at the driver
   bool hasModemLines_ = false;   // DTR/RTS and the driver's transmit queue are the line's
   bool countsErrors_ = false;     // TIOCGICOUNT works on this device
   serial_icounter_struct countsSeen_{};  // its counters at the last look

@@ -1,6 +1,7 @@
 #pragma once
 // A terminal backend: paints the console's cells and delivers decoded keys.
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <span>
@@ -14,10 +15,19 @@ namespace vostra {
 // for an extended key.
 using KeyText = std::string;
 
+// A wait with no time limit: only a key, a descriptor, a signal or a resize ends it.
+inline constexpr std::chrono::milliseconds kNoTimeout = std::chrono::milliseconds::max();
+
+// The timeout argument of poll for `timeout`: -1 for kNoTimeout, never negative otherwise.
+inline int pollTimeout(std::chrono::milliseconds timeout) {
+  if (timeout == kNoTimeout) return -1;
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, 1 << 30));
+}
+
 struct WaitRequest {
   std::span<const int> descriptors;  // readable, or hung up, ends the wait
   bool keyboard = true;              // a key ends the wait
-  std::chrono::milliseconds timeout{100};
+  std::chrono::milliseconds timeout = kNoTimeout;
 };
 
 class Terminal {

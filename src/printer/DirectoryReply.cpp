@@ -11,7 +11,6 @@ namespace vostra {
 namespace {
 
 constexpr double kSilenceLimit = 0.5;  // seconds without a reply line
-constexpr std::chrono::milliseconds kPollStep{20};
 // The reply bytes a listing keeps waiting: the printer goes on answering while a page
 // waits for its key, and a full printer's directory (some two thousand lines of about
 // thirty bytes) must not overflow the queue. A printer that floods the line still does.
@@ -22,11 +21,11 @@ bool isEsc(const KeyText& key) { return key.size() == 1 && key[0] == kEsc; }
 // Reads one key if one is waiting; true for Esc. Other keys are consumed and ignored.
 bool escPressed() { return isEsc(console().readKeyNoWait()); }
 
-// How long one idle pass may sleep: a short step, never past the silence limit (but at
-// least a millisecond, so the limit is crossed rather than reached).
+// How long one idle pass may sleep: up to the silence limit (at least a millisecond, so
+// the limit is crossed rather than reached); a key or a line ends the sleep sooner.
 std::chrono::milliseconds idleStep(double secondsLeft) {
   auto left = std::chrono::milliseconds(static_cast<long>(std::ceil(secondsLeft * 1000.0)));
-  return std::clamp(left, std::chrono::milliseconds(1), kPollStep);
+  return std::max(left, std::chrono::milliseconds(1));
 }
 
 }  // namespace

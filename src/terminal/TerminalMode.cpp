@@ -8,15 +8,13 @@
 #include "platform/Console.h"
 #include "terminal/DataLog.h"
 #include "terminal/EchoRule.h"
+#include "terminal/ReceivePacing.h"
 #include "terminal/ReceivedByte.h"
 #include "terminal/TerminalScreen.h"
 #include "ui/Layout.h"
 
 namespace vostra {
 namespace {
-
-// How long an idle pass sleeps at most; a key or a received byte ends the sleep at once.
-constexpr std::chrono::milliseconds kIdleTimeout{100};
 
 // The keys that terminal mode acts on: extended keys, NUL and the scan code.
 constexpr std::string_view kAltOneKey{"\0\x78", 2};
@@ -45,7 +43,8 @@ class TerminalSession {
   void showByte(std::uint8_t byte);
   void startNewRow();
   void leave();
-  void idle();
+  int showReceived();
+  void wait(int shown);
 
   SerialChannel& printer_;
   bool loggingOn_ = false;
@@ -53,6 +52,7 @@ class TerminalSession {
   int rowFill_ = 0;
   int echoColumn_ = kEchoStartColumn;
   DataLog log_;
+  ReceivePacing pacing_;
 };
 
 TerminalSession::~TerminalSession() {
@@ -79,21 +79,37 @@ void TerminalSession::start(std::string_view openText) {
   printer_.openChannel(openText);
 }
 
+// One pass a wake-up: the keys typed up to now, in order, then every byte of the pass's
+// one look at the line. The keyboard is read before the line, so that a key typed before
+// a byte arrived acts before that byte is shown.
 void TerminalSession::run() {
   for (;;) {
-    KeyText key = console().readKeyNoWait();
-    if (key == kEscKey) return leave();
-    if (!key.empty()) handleKey(key);
-    if (!printer_.atEnd()) showByte(static_cast<std::uint8_t>(printer_.readBytes(1)[0]));
-    // With no key and nothing left in the queue, the next pass would only find that
-    // out again; the wait returns at once for a byte the driver already holds.
-    if (key.empty() && printer_.queuedBytes() == 0) idle();
+    for (KeyText key = console().readKeyNoWait(); !key.empty(); key = console().readKeyNoWait()) {
+      if (key == kEscKey) return leave();
+      handleKey(key);
+    }
+    wait(showReceived());
   }
 }
 
-void TerminalSession::idle() {
+// The bytes of this pass's look at the line, all taken from the queue; how many.
+int TerminalSession::showReceived() {
+  if (printer_.atEnd()) return 0;
+  int shown = 0;
+  do {
+    showByte(static_cast<std::uint8_t>(printer_.readBytes(1)[0]));
+    ++shown;
+  } while (printer_.queuedBytes() > 0);
+  return shown;
+}
+
+// While bytes stream in, the line is left alone for a pause (keys still end it);
+// otherwise the wait lasts until a key or a byte comes, with no time limit.
+void TerminalSession::wait(int shown) {
+  const NextLook next = pacing_.afterLook(shown, console().clock().monotonicSeconds());
+  if (!next.onArrival) return console().idle(next.pause, {}, true);
   const int line = printer_.descriptor();
-  console().idle(kIdleTimeout, std::span<const int>(&line, 1), true);
+  console().idle(kNoTimeout, std::span<const int>(&line, 1), true);
 }
 
 void TerminalSession::handleKey(const KeyText& key) {

@@ -10,6 +10,7 @@ LineWaits consoleWaits() {
       .beforeWait = [](std::chrono::milliseconds timeout) { return console().refresh(timeout); },
       .awaitInput = [](std::chrono::milliseconds timeout, int fd,
                        bool keyboard) { console().idle(timeout, {&fd, 1}, keyboard); },
+      .wakeups = [] { return console().wakeups(); },
   };
 }
 

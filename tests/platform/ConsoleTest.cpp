@@ -226,5 +226,20 @@ TEST_F(ConsoleRules, PaintsWhenAboutToWaitAtMostEveryTwentyMilliseconds) {
   EXPECT_EQ(terminal.presents(), before + 1) << "nothing changed: nothing to paint";
 }
 
+// A wait without a time limit reaches poll as -1; a change not yet painted still
+// shortens it to the moment the paint is due.
+TEST_F(ConsoleRules, AWaitWithoutATimeLimitEndsOnlyForAPaintOrAnEvent) {
+  struct Case { std::chrono::milliseconds timeout; int poll; };
+  const Case cases[] = {{kNoTimeout, -1}, {std::chrono::milliseconds(0), 0}, {std::chrono::milliseconds(7), 7},
+                        {std::chrono::milliseconds(-3), 0}};
+  for (const Case& c : cases) EXPECT_EQ(pollTimeout(c.timeout), c.poll) << c.timeout.count();
+  console().present();
+  console().write("x");
+  EXPECT_LE(console().refresh(kNoTimeout), std::chrono::milliseconds(21));
+  const std::uint64_t before = console().wakeups();
+  console().idle(std::chrono::milliseconds(1));
+  EXPECT_EQ(console().wakeups(), before + 1);
+}
+
 }  // namespace
 }  // namespace vostra

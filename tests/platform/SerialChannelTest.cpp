@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -96,26 +97,55 @@ TEST_F(SerialChannelTest, BytesBeyondTheQueueAreDiscardedAndRaiseOverflowOnce) {
   EXPECT_TRUE(channel.atEnd());
 }
 
-// The queue fills as bytes arrive, also while the program is reading what it holds:
-// bytes that come while 290 still wait overflow it as surely as a burst into an empty one.
-TEST_F(SerialChannelTest, BytesArrivingWhileTheQueueIsBeingReadOverflowIt) {
-  open();
-  pty.send(std::string(300, 'a'));
-  EXPECT_EQ(channel.bytesWaiting(), 300);
-  EXPECT_EQ(channel.readBytes(10), std::string(10, 'a'));
-  pty.send(std::string(300, 'b'));
-  EXPECT_EQ(conditionOf([&] { channel.readBytes(1); }), 69);
-  EXPECT_EQ(channel.readBytes(290), std::string(290, 'a'));
-  EXPECT_EQ(channel.readBytes(222), std::string(222, 'b'));
-  EXPECT_TRUE(channel.atEnd());
+// Bytes that arrive while the queue still holds some wait in the driver until the next
+// look, which comes after the program has slept (or once the queue is empty); that look
+// moves them all, and more than the room left overflows the queue exactly as bytes
+// arriving into it one by one would.
+TEST_F(SerialChannelTest, TheLookAfterAWakeUpOverflowsTheQueueExactlyBeyondItsRoom) {
+  struct Case { int arriving; bool overflow; };
+  constexpr Case cases[] = {{222, false}, {223, false}, {224, true}, {600, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arriving);
+    open();
+    pty.send(std::string(300, 'a'));
+    ASSERT_EQ(channel.bytesWaiting(), 300);
+    EXPECT_EQ(channel.readBytes(10), std::string(10, 'a'));
+    pty.send(std::string(static_cast<std::size_t>(c.arriving), 'b'));
+    // No sleep since the look: the queue answers alone.
+    EXPECT_EQ(channel.bytesWaiting(), 290);
+    EXPECT_EQ(channel.readBytes(1), "a");
+    console().idle(std::chrono::milliseconds(1), {}, false);
+    EXPECT_EQ(channel.bytesWaiting(), std::min(289 + c.arriving, 512));
+    EXPECT_EQ(conditionOf([&] { channel.readBytes(0); }), 0);
+    EXPECT_EQ(conditionOf([&] { channel.readBytes(1); }), c.overflow ? 69 : 0);
+    // Without an overflow that read took the oldest byte kept.
+    EXPECT_EQ(channel.readBytes(c.overflow ? 289 : 288), std::string(c.overflow ? 289 : 288, 'a'));
+    const int kept = std::min(c.arriving, 223);
+    EXPECT_EQ(channel.readBytes(kept), std::string(static_cast<std::size_t>(kept), 'b'));
+    EXPECT_TRUE(channel.atEnd());
+    channel.closeChannel();
+  }
+}
 
-  // Terminal mode's way of reading, a look then one byte, sees the same.
+// Terminal mode's way of reading: a look, then every queued byte; the bytes that came
+// meanwhile are the next wake-up's look, and overflow it when they are too many.
+TEST_F(SerialChannelTest, ReadingTheQueueOutAndSleepingSeesWhatCameMeanwhile) {
+  open();
   pty.send(std::string(300, 'c'));
   ASSERT_FALSE(channel.atEnd());
-  EXPECT_EQ(channel.readBytes(1), "c");
-  pty.send(std::string(300, 'd'));
+  EXPECT_EQ(channel.queuedBytes(), 300);
+  pty.send(std::string(100, 'd'));
+  EXPECT_EQ(channel.readBytes(300), std::string(300, 'c'));
+  console().idle(std::chrono::milliseconds(1), {}, false);
+  ASSERT_FALSE(channel.atEnd());
+  EXPECT_EQ(channel.queuedBytes(), 100);
+  pty.send(std::string(600, 'e'));
+  EXPECT_EQ(channel.readBytes(100), std::string(100, 'd'));
+  console().idle(std::chrono::milliseconds(1), {}, false);
   EXPECT_FALSE(channel.atEnd());
   EXPECT_EQ(conditionOf([&] { channel.readBytes(1); }), 69);
+  EXPECT_EQ(channel.readBytes(512), std::string(512, 'e'));
+  EXPECT_TRUE(channel.atEnd());
 }
 
 // A queue of 512 bytes takes 17 to 19 seconds at 300 baud: closing must wait for it.

@@ -42,6 +42,21 @@ TEST_F(DataLogTest, SwitchedOffBeforeAnyByteGivesHeaderAndRuleOnly) {
   EXPECT_FALSE(hostFile.isOpen());
 }
 
+// Keys typed before bytes arrive act before those bytes are shown, however the loop
+// batches them: each of these bytes came after the Alt-L, so each is in the file.
+TEST_F(DataLogTest, BytesArrivingAfterAnAltLAreAllLogged) {
+  at([this] {
+    clock.setTimeOfDay(kStart);
+    terminal.type("k");
+    terminal.type(altL());
+    printer.send("XYZ");
+  });
+  logOff();
+  run();
+  EXPECT_EQ(logFile(), opening() + logEntries("XYZ") + spaces(48) + "XYZ" + kCrLf + closing());
+  EXPECT_EQ(printer.received(), "k");
+}
+
 TEST_F(DataLogTest, TwentyBytesFromTheStartGiveAFullRowAndAPartRow) {
   logOn();
   const Screen& logging = snapshot();
