@@ -127,6 +127,22 @@ TEST_F(SerialChannelTest, TheLookAfterAWakeUpOverflowsTheQueueExactlyBeyondItsRo
   }
 }
 
+// A channel handed no count of the program's wake-ups cannot tell that it slept, so it
+// looks at the driver before every byte: bytes that come while the queue still holds
+// some overflow it at the next read.
+TEST_F(SerialChannelTest, WithoutAWakeUpCountEveryReadLooksAtTheDriver) {
+  SerialChannel bare;
+  bare.openChannel(kOpenText);
+  pty.send(std::string(300, 'a'));
+  ASSERT_EQ(bare.bytesWaiting(), 300);
+  EXPECT_EQ(bare.readBytes(10), std::string(10, 'a'));
+  pty.send(std::string(300, 'b'));
+  EXPECT_EQ(conditionOf([&] { bare.readBytes(1); }), 69);
+  EXPECT_EQ(bare.readBytes(290), std::string(290, 'a'));
+  EXPECT_EQ(bare.readBytes(222), std::string(222, 'b'));
+  EXPECT_TRUE(bare.atEnd());
+}
+
 // Terminal mode's way of reading: a look, then every queued byte; the bytes that came
 // meanwhile are the next wake-up's look, and overflow it when they are too many.
 TEST_F(SerialChannelTest, ReadingTheQueueOutAndSleepingSeesWhatCameMeanwhile) {
