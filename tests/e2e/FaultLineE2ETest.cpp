@@ -235,6 +235,16 @@ class StalledLineE2E : public FlashScenario {
     pollfd line{printer.pollDescriptor(), POLLIN, 0};
     return ::poll(&line, 1, 0) > 0 && (line.revents & POLLIN) != 0;
   }
+  // LONG.LBL holding `body` downloaded until the line is full and the write waits for room.
+  void startStalledDownload(const std::string& body) {
+    dir.write("LONG.LBL", body);
+    openFlashMenu();
+    openDownloadMenu();
+    chooseDownload(1);
+    enterName("long");
+    ASSERT_TRUE(util->waitUntil([&] { return printerHasBytes(); })) << util->dump();
+    util->settle();  // the line is full now: the program waits for room
+  }
 
   PrinterPty printer;
 };
@@ -243,13 +253,7 @@ class StalledLineE2E : public FlashScenario {
 // progress line, not the file name field that stood there before.
 TEST_F(StalledLineE2E, TheProgressLineStandsWhileTheWriteWaitsAndTheDownloadEndsWhenThePrinterReads) {
   const std::string body = labelBody(32767);
-  dir.write("LONG.LBL", body);
-  openFlashMenu();
-  openDownloadMenu();
-  chooseDownload(1);
-  enterName("long");
-  ASSERT_TRUE(util->waitUntil([&] { return printerHasBytes(); })) << util->dump();
-  util->settle();  // the line is full now: the program waits for room
+  ASSERT_NO_FATAL_FAILURE(startStalledDownload(body));
   EXPECT_TRUE(util->waitUntil([&] {
     return rowReads(util->screen(), 23, centred("Downloading Label Format: LONG.LBL", 23)) &&
            rowReads(util->screen(), 22, "") && rowReads(util->screen(), 24, "");
@@ -268,13 +272,7 @@ TEST_F(StalledLineE2E, TheProgressLineStandsWhileTheWriteWaitsAndTheDownloadEnds
 // again, and nothing more of the file, nor a store command, when the printer reads again.
 TEST_F(StalledLineE2E, EscWhileTheWriteWaitsForRoomAbandonsTheTransfer) {
   const std::string body = labelBody(32767);
-  dir.write("LONG.LBL", body);
-  openFlashMenu();
-  openDownloadMenu();
-  chooseDownload(1);
-  enterName("long");
-  ASSERT_TRUE(util->waitUntil([&] { return printerHasBytes(); })) << util->dump();
-  util->settle();  // the line is full now: the program waits for room
+  ASSERT_NO_FATAL_FAILURE(startStalledDownload(body));
   ASSERT_EQ(util->output().find("Downloaded"), std::string::npos);
 
   util->keyEsc();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FaultE2ETest.h"
 #include "FlashScenario.h"
 
 namespace vostra::e2e {
@@ -195,13 +196,7 @@ TEST_F(FullPrinterE2E, EveryLineOfAFullDirectoryIsListedAfterALongPause) {
   EXPECT_EQ(received(), "\x02WL\r");
   leaveList(1);
   util->keyEsc();
-  ASSERT_TRUE(waitForMainMenu(*util)) << util->dump();
-  util->keyEsc();
-  ASSERT_TRUE(util->waitForTextAt(10, 43, "       Yes        ")) << util->dump();
-  util->keyEnter();
-  auto status = util->waitExit();
-  ASSERT_TRUE(status) << util->dump();
-  EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+  EXPECT_TRUE(fault::leavesThroughTheExitPrompt(*util));
 }
 
 class FloodingPrinterE2E : public FlashE2E {
@@ -241,13 +236,7 @@ TEST_F(FloodingPrinterE2E, AnOverflowAtThePagePromptRestartsTheProgramUsable) {
   confirmModule(1, 4);
   ASSERT_TRUE(waitForTranscript("CMD CopyModuleBToA")) << transcript();
   util->keyEsc();
-  ASSERT_TRUE(waitForMainMenu(*util)) << util->dump();
-  util->keyEsc();
-  ASSERT_TRUE(util->waitForTextAt(10, 43, "       Yes        ")) << util->dump();
-  util->keyEnter();
-  auto status = util->waitExit();
-  ASSERT_TRUE(status) << util->dump();
-  EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+  EXPECT_TRUE(fault::leavesThroughTheExitPrompt(*util));
 }
 
 }  // namespace
