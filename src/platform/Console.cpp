@@ -271,6 +271,14 @@ void Console::idle(std::chrono::milliseconds timeout, std::span<const int> descr
   checkTermination();
 }
 
+void Console::pauseForNextPass(std::chrono::milliseconds timeout) {
+  checkTermination();
+  if (dirty_ && clock_->monotonicSeconds() - lastPresent_ >= kPresentInterval) present();
+  terminal_->wait({{}, true, timeout});
+  ++wakeups_;
+  checkTermination();
+}
+
 float Console::secondsSinceMidnight() { return vostra::secondsSinceMidnight(clock_->localTime()); }
 
 std::string Console::timeOfDay() { return vostra::timeOfDay(clock_->localTime()); }

@@ -58,6 +58,12 @@ class Console {
   // Without a timeout nothing but those events wakes it: an idle program sleeps.
   void idle(std::chrono::milliseconds timeout = kNoTimeout, std::span<const int> descriptors = {},
             bool keyboard = true);
+  // A sleep of `timeout` for a loop that comes back then and changes the model again:
+  // like idle, but a change that is not due to be painted yet (the last paint was under
+  // 20 ms ago) waits for the loop's next sleep instead of cutting this one short. The
+  // loop's wake-ups are then its own and each paint follows a look; a change shows at
+  // the latest `timeout` + 20 ms after it was made.
+  void pauseForNextPass(std::chrono::milliseconds timeout);
   // How many waits of idle have ended: a reader that looked at a device during the
   // current count knows that nothing has slept since.
   std::uint64_t wakeups() const { return wakeups_; }

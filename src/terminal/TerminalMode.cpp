@@ -103,11 +103,15 @@ int TerminalSession::showReceived() {
   return shown;
 }
 
-// While bytes stream in, the line is left alone for a pause (keys still end it);
-// otherwise the wait lasts until a key or a byte comes, with no time limit.
+// While bytes stream in, the line is left alone for a pause (keys still end it), and
+// the pause is not cut short for a paint: the paint comes at the first pause at least
+// 20 ms after the last one, right after a look, so each wake-up is a look and at most
+// one paint. A byte is therefore on screen at the latest a pause plus 20 ms, 40 ms in
+// all, after it was taken. Otherwise the wait lasts until a key or a byte comes, with
+// no time limit, and a change still waiting is painted when due.
 void TerminalSession::wait(int shown) {
   const NextLook next = pacing_.afterLook(shown, console().clock().monotonicSeconds());
-  if (!next.onArrival) return console().idle(next.pause, {}, true);
+  if (!next.onArrival) return console().pauseForNextPass(next.pause);
   const int line = printer_.descriptor();
   console().idle(kNoTimeout, std::span<const int>(&line, 1), true);
 }

@@ -226,6 +226,25 @@ TEST_F(ConsoleRules, PaintsWhenAboutToWaitAtMostEveryTwentyMilliseconds) {
   EXPECT_EQ(terminal.presents(), before + 1) << "nothing changed: nothing to paint";
 }
 
+// A loop's own pause: a change not yet due is left for the loop's next pause instead of
+// cutting this one short, and is painted there once 20 ms have passed since the last paint.
+TEST_F(ConsoleRules, APauseForTheNextPassSleepsItsWholeLengthAndPaintsOnlyWhenDue) {
+  console().present();
+  const int before = terminal.presents();
+  console().write("x");
+  double start = clock.monotonicSeconds();
+  console().pauseForNextPass(std::chrono::milliseconds(15));
+  EXPECT_EQ(terminal.presents(), before) << "painted less than 20 ms ago";
+  EXPECT_GE(clock.monotonicSeconds() - start, 0.0149) << "the change does not shorten the pause";
+  EXPECT_LE(clock.monotonicSeconds() - start, 0.0151);
+  console().pauseForNextPass(std::chrono::milliseconds(15));
+  EXPECT_EQ(terminal.presents(), before) << "15 ms since the last paint: not yet";
+  console().pauseForNextPass(std::chrono::milliseconds(15));
+  EXPECT_EQ(terminal.presents(), before + 1) << "30 ms: due at the loop's next pause";
+  console().pauseForNextPass(std::chrono::milliseconds(15));
+  EXPECT_EQ(terminal.presents(), before + 1) << "nothing changed: nothing to paint";
+}
+
 // A wait without a time limit reaches poll as -1; a change not yet painted still
 // shortens it to the moment the paint is due.
 TEST_F(ConsoleRules, AWaitWithoutATimeLimitEndsOnlyForAPaintOrAnEvent) {
