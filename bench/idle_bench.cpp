@@ -85,16 +85,23 @@ UtilProcess::Options utilOptions(const std::string& program) {
   return options;
 }
 
-std::optional<Idle> menuIdle(const std::string& program, int seconds) {
+// The utility on a printer pty that takes every byte, idle where `reach` leads, then ended.
+std::optional<Idle> idleOnPrinterPty(const std::string& program, int seconds,
+                                     const std::function<bool(UtilProcess&)>& reach) {
   PrinterPty printer;
   UtilProcess::Options options = utilOptions(program);
   options.environment.push_back(printer.environment());
   UtilProcess util(options);
   util.alsoDrain(printer);
-  auto figures = idleFigures(util, [&] { return util.waitUntil([&] { return mainMenuShown(util); }); }, seconds);
+  auto figures = idleFigures(util, [&] { return reach(util); }, seconds);
   util.signal(SIGTERM);
   util.waitExit();
   return figures;
+}
+
+std::optional<Idle> menuIdle(const std::string& program, int seconds) {
+  return idleOnPrinterPty(program, seconds,
+                          [](UtilProcess& util) { return util.waitUntil([&] { return mainMenuShown(util); }); });
 }
 
 std::optional<Idle> listingIdle(const std::string& program, int seconds) {
@@ -129,22 +136,13 @@ std::optional<Idle> listingIdle(const std::string& program, int seconds) {
 }
 
 std::optional<Idle> terminalIdle(const std::string& program, int seconds) {
-  PrinterPty printer;
-  UtilProcess::Options options = utilOptions(program);
-  options.environment.push_back(printer.environment());
-  UtilProcess util(options);
-  util.alsoDrain(printer);
-  auto reach = [&] {
+  return idleOnPrinterPty(program, seconds, [](UtilProcess& util) {
     if (!util.waitUntil([&] { return mainMenuShown(util); })) return false;
     util.keyDown();
     util.keyEnter();  // "   Terminal Mode  "
     return util.waitForText(2, "<Alt><1> = Transmit <Esc> Character") &&
            util.waitForText(22, utf8FromCp437("\xC8\xCD"));
-  };
-  auto figures = idleFigures(util, reach, seconds);
-  util.signal(SIGTERM);
-  util.waitExit();
-  return figures;
+  });
 }
 
 void report(const char* what, const std::optional<Idle>& figures) {
