@@ -8,6 +8,7 @@
 #include "flash/FlashFlowTest.h"
 #include "flash/ImageDownload.h"
 #include "platform/ErrorCondition.h"
+#include "support/RaisedCondition.h"
 
 namespace vostra {
 namespace {
@@ -124,12 +125,7 @@ TEST_F(ImageDownloadTest, ADirectoryWithoutImagesSaysSoAndSendsNothing) {
 TEST_F(ImageDownloadTest, AnOversizeImageRaisesCondition5AfterItsHeader) {
   writeFile("BIG.IMG", std::string(32768, '\0'));
   terminal.typeText("big\r");
-  try {
-    downloadImage(session(), ".IMG", "I");
-    ADD_FAILURE() << "no condition raised";
-  } catch (const ErrorCondition& condition) {
-    EXPECT_EQ(condition.number(), 5);
-  }
+  EXPECT_EQ(conditionRaisedBy([&] { downloadImage(session(), ".IMG", "I"); }), 5);
   EXPECT_EQ(printer.received(), "\x02IAIBIG\r");
 }
 
@@ -141,12 +137,7 @@ TEST_F(ImageDownloadTest, AnImageOfFourGibibytesOrMoreRaisesCondition5AfterItsHe
     writeFile("HUGE.IMG", "");
     std::filesystem::resize_file("HUGE.IMG", size);  // sparse: no disk is used
     terminal.typeText("huge\r");
-    try {
-      downloadImage(session(), ".IMG", "I");
-      ADD_FAILURE() << "no condition raised";
-    } catch (const ErrorCondition& condition) {
-      EXPECT_EQ(condition.number(), 5);
-    }
+    EXPECT_EQ(conditionRaisedBy([&] { downloadImage(session(), ".IMG", "I"); }), 5);
     EXPECT_FALSE(hostFile.isOpen());
     EXPECT_EQ(printer.receiveAvailable(), "\x02IAIHUGE\r") << "the header only";
     channel.closeChannel();

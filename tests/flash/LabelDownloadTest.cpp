@@ -8,6 +8,7 @@
 #include "flash/FlashFlowTest.h"
 #include "flash/LabelDownload.h"
 #include "platform/ErrorCondition.h"
+#include "support/RaisedCondition.h"
 
 namespace vostra {
 namespace {
@@ -165,12 +166,7 @@ TEST_F(LabelDownloadTest, ADirectoryWithoutLabelFilesSendsNothingAndKeepsTheMess
 TEST_F(LabelDownloadTest, AFileLongerThanTheLongestTextRaisesCondition5BeforeAnythingIsSent) {
   writeFile("BIG.LBL", std::string(32768, 'x'));
   terminal.typeText("big\r");
-  try {
-    downloadLabelFormat(session());
-    ADD_FAILURE() << "no condition raised";
-  } catch (const ErrorCondition& condition) {
-    EXPECT_EQ(condition.number(), 5);
-  }
+  EXPECT_EQ(conditionRaisedBy([&] { downloadLabelFormat(session()); }), 5);
   EXPECT_FALSE(channel.isOpen()) << "the printer channel is opened only after the read";
   EXPECT_EQ(printer.received(), "");
 }
@@ -183,12 +179,7 @@ TEST_F(LabelDownloadTest, AFileOfFourGibibytesOrMoreRaisesCondition5BeforeAnythi
     writeFile("HUGE.LBL", "");
     std::filesystem::resize_file("HUGE.LBL", size);  // sparse: no disk is used
     terminal.typeText("huge\r");
-    try {
-      downloadLabelFormat(session());
-      ADD_FAILURE() << "no condition raised";
-    } catch (const ErrorCondition& condition) {
-      EXPECT_EQ(condition.number(), 5);
-    }
+    EXPECT_EQ(conditionRaisedBy([&] { downloadLabelFormat(session()); }), 5);
     EXPECT_FALSE(channel.isOpen());
     EXPECT_FALSE(hostFile.isOpen());
     EXPECT_EQ(printer.received(), "");

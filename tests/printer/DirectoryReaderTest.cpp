@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ErrorCondition.h"
+#include "support/RaisedCondition.h"
 #include "printer/DirectoryReader.h"
 #include "support/PtyPair.h"
 #include "support/ConsoleFixture.h"
@@ -230,12 +231,7 @@ TEST_F(DirectoryReaderTest, AHangUpWhileWaitingForTheReplyRaisesACondition) {
   terminal.onWait = [this] {
     if (printer.hasReceived(kRequestL)) printer.hangUp();
   };
-  try {
-    read();
-    ADD_FAILURE() << "no condition raised";
-  } catch (const ErrorCondition& condition) {
-    EXPECT_EQ(condition.number(), 57);
-  }
+  EXPECT_EQ(conditionRaisedBy([&] { read(); }), 57);
 }
 
 }  // namespace
