@@ -73,6 +73,15 @@ std::vector<std::string> sizeNotice(int columns, int rows) {
   return lines;
 }
 
+// In a UTF-8 locale the cells are painted by writing the terminal's sequences directly,
+// where the terminal has what that needs; otherwise curses paints them.
+std::optional<SequencePainter> sequencePainterFor(bool colours) {
+  if (!utf8Locale()) return std::nullopt;
+  TerminalSequences sequences = TerminalSequences::ofTerminal(colours);
+  if (!SequencePainter::canPaint(sequences)) return std::nullopt;
+  return SequencePainter(std::move(sequences));
+}
+
 }  // namespace
 
 CursesTerminal::CursesTerminal()
@@ -80,6 +89,7 @@ CursesTerminal::CursesTerminal()
       crashRestore_(STDIN_FILENO, savedMode_.mode(), STDOUT_FILENO,
                     CursesSession::resetSequence()),
       painter_(utf8Locale(), session_.colours()),
+      sequencePainter_(sequencePainterFor(session_.colours())),
       decoder_(utf8Locale() ? KeyDecoder::Encoding::utf8 : KeyDecoder::Encoding::latin1),
       escapeDelay_(escapeDelayFromEnvironment()),
       blockCursorOn_(CursesSession::blockCursorSequence()),
@@ -99,6 +109,11 @@ void CursesTerminal::draw() {
   if (!latest_) return;
   if (LINES < kScreenRows || COLS < kScreenColumns) return showSizeNotice();
   noticeShown_ = false;
+  if (sequencePainter_) {
+    writeTerminal(sequencePainter_->update(*latest_, LINES, COLS));
+    setCursor(latest_->cursorVisible, latest_->blockCursor);
+    return;
+  }
   if (!shown_) clear();  // everything, including any cells beyond 80 x 25
   paintCells(*latest_);
   move(latest_->cursorRow - 1, latest_->cursorColumn - 1);
@@ -127,6 +142,7 @@ void CursesTerminal::showSizeNotice() {
   refresh();
   setCursor(false, blockShape_);
   shown_.reset();  // once it fits again, the picture is painted in full
+  if (sequencePainter_) sequencePainter_->forget();
   noticeShown_ = true;
 }
 
@@ -140,12 +156,14 @@ void CursesTerminal::setCursor(bool visible, bool block) {
   blockShape_ = block;
 }
 
-// After SIGWINCH: curses learns the new size, and the next draw repaints everything.
+// After SIGWINCH or SIGCONT: curses learns the size, and the next draw repaints
+// everything.
 void CursesTerminal::followResize() {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
     resize_term(size.ws_row, size.ws_col);
   shown_.reset();
+  if (sequencePainter_) sequencePainter_->forget();
   noticeShown_ = false;
 }
 

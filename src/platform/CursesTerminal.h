@@ -1,6 +1,7 @@
 #pragma once
-// The real terminal: paints the console's cells through curses and reads the keys
-// itself, raw bytes from standard input turned into key texts by a KeyDecoder.
+// The real terminal: paints the console's cells (with the terminal's own sequences in
+// a UTF-8 locale, through curses otherwise) and reads the keys itself, raw bytes from
+// standard input turned into key texts by a KeyDecoder.
 // The terminal must be at least 80 x 25; a smaller one shows only a notice with the
 // needed and the actual size until it is resized. A larger one shows the cells at
 // its top left. The terminal is put back on every way out: the destructor on a
@@ -17,6 +18,7 @@
 #include "platform/CursesSession.h"
 #include "platform/KeyDecoder.h"
 #include "platform/ResizeSignal.h"
+#include "platform/SequencePainter.h"
 #include "platform/Terminal.h"
 #include "platform/TerminalRestore.h"
 
@@ -53,6 +55,7 @@ class CursesTerminal final : public Terminal {
   CrashRestore crashRestore_;
   ResizeSignal resize_;
   CursesPainter painter_;
+  std::optional<SequencePainter> sequencePainter_;  // empty: curses paints
   KeyDecoder decoder_;
   std::chrono::milliseconds escapeDelay_;  // the wait for the rest of an escape sequence
   std::string blockCursorOn_;   // empty when the terminal cannot change the shape

@@ -25,6 +25,27 @@ void onResize(int) {
   errno = savedErrno;
 }
 
+// The stop handler that was there before (curses' own: it gives the terminal back,
+// stops, and on its return paints what curses last drew itself, which is not what the
+// program painted); it runs first, then the screen is marked for a full repaint.
+void (*previousStopHandler)(int) = nullptr;
+
+void onStop(int signal) {
+  if (auto previous = previousStopHandler) previous(signal);
+  onResize(signal);
+}
+
+// Chains onStop in front of a stop handler that is a function; a default or ignored
+// stop stays as it is (a default stop ends with SIGCONT, which repaints too).
+void chainStopHandler(struct sigaction& previous) {
+  ::sigaction(SIGTSTP, nullptr, &previous);
+  if ((previous.sa_flags & SA_SIGINFO) || previous.sa_handler == SIG_DFL || previous.sa_handler == SIG_IGN) return;
+  previousStopHandler = previous.sa_handler;
+  struct sigaction action = previous;
+  action.sa_handler = onStop;
+  ::sigaction(SIGTSTP, &action, nullptr);
+}
+
 }  // namespace
 
 ResizeSignal::ResizeSignal() {
@@ -40,10 +61,15 @@ ResizeSignal::ResizeSignal() {
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGWINCH, &action, &previous_);
+  ::sigaction(SIGCONT, &action, &previousContinue_);
+  chainStopHandler(previousStop_);
 }
 
 ResizeSignal::~ResizeSignal() {
   ::sigaction(SIGWINCH, &previous_, nullptr);
+  ::sigaction(SIGCONT, &previousContinue_, nullptr);
+  if (previousStopHandler) ::sigaction(SIGTSTP, &previousStop_, nullptr);
+  previousStopHandler = nullptr;
   wakeDescriptor = -1;
 }
 

@@ -1,8 +1,9 @@
-// Termination requests from outside: the program ends with 128 + the signal and leaves
-// the terminal as it found it.
+// Requests from outside: termination ends the program with 128 + the signal and leaves
+// the terminal as it found it; a stop request leaves the screen as it was.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
 
@@ -48,6 +49,26 @@ TEST_P(TerminationE2E, InsideASubMenuRestoresTheTerminalToo) {
   ASSERT_TRUE(util.waitForText(14, "BAUD RATE")) << util.dump();
 
   expectEndsRestored(util, sig);
+}
+
+// A stop request from outside: curses gives the terminal back, and when it takes the
+// terminal again it draws its own last picture, not the program's. Run in a session of
+// its own the program is not stopped at all (an orphaned process group ignores it), so
+// only that repaint shows. The program's screen comes back whole either way.
+TEST(StopE2E, AfterAStopRequestTheWholeScreenIsPaintedAgain) {
+  UtilProcess util;
+  ASSERT_TRUE(waitForMainMenu(util)) << util.dump();
+  util.settle(std::chrono::milliseconds(100));
+  const std::string before = util.dump();
+  for (int signal : {SIGTSTP, SIGCONT}) {
+    util.signal(signal);
+    util.settle(std::chrono::milliseconds(300));
+    EXPECT_TRUE(util.waitUntil([&] { return util.dump() == before; })) << sigabbrev_np(signal) << "\n" << util.dump();
+  }
+  util.keyEsc();
+  ASSERT_TRUE(util.waitForText(7, "EXIT PROGRAM")) << util.dump();
+  util.keyEnter();
+  EXPECT_EQ(util.waitExit(), ExitStatus::exitedWith(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationE2E, testing::Values(SIGTERM, SIGHUP, SIGINT),

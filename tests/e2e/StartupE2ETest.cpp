@@ -200,5 +200,19 @@ TEST(TerminalSizeE2E, TooSmallShowsTheNoticeAndResizingBackShowsThePicture) {
 
 }
 
+// Outside a UTF-8 locale curses paints: the frames in the terminal's line-drawing set,
+// and a key still moves the highlight.
+TEST(LocaleE2E, WithoutUtf8TheMenuIsDrawnInLinesAndFollowsTheKeys) {
+  UtilProcess::Options options;
+  options.environment.push_back({"LANG", "C"});
+  UtilProcess util(options);
+  ASSERT_TRUE(util.waitForText(4, "MAIN MENU")) << util.dump();
+  ASSERT_TRUE(util.waitForText(25, "[COM1:9600,N,8,1]")) << util.dump();
+  EXPECT_EQ(util.text(3, 30, 31), "\u250C\u2500") << util.dump();  // the double corner as a single one
+  EXPECT_TRUE(isInverse(util.cell(6, 32)));
+  util.keyDown();
+  EXPECT_TRUE(util.waitUntil([&] { return isInverse(util.cell(7, 32)) && isNormal(util.cell(6, 32)); })) << util.dump();
+}
+
 }  // namespace
 }  // namespace vostra::e2e
