@@ -106,9 +106,10 @@ int TerminalSession::showReceived() {
 // While bytes stream in, the line is left alone for a pause (keys still end it), and
 // the pause is not cut short for a paint: the paint comes at the first pause at least
 // 20 ms after the last one, right after a look, so each wake-up is a look and at most
-// one paint. A byte is therefore on screen at the latest a pause plus 20 ms, 40 ms in
-// all, after it was taken. Otherwise the wait lasts until a key or a byte comes, with
-// no time limit, and a change still waiting is painted when due.
+// one paint. A byte is therefore on screen at most about 40 ms after it arrived: a
+// pause of 20 ms or more ends in a paint, a shorter one leaves the byte at most 20 ms
+// plus that pause. Otherwise the wait lasts until a key or a byte comes, with no time
+// limit, and a change still waiting is painted when due.
 void TerminalSession::wait(int shown) {
   const NextLook next = pacing_.afterLook(shown, console().clock().monotonicSeconds());
   if (!next.onArrival) return console().pauseForNextPass(next.pause);
