@@ -347,6 +347,7 @@ struct VersusOptions {
   double seconds = 2;
   bool cpu = true;         // the CPU figures
   bool rateSearch = true;  // the highest paced rate
+  std::string only;        // one contender's name ("vostra-util", "tio -x", "picocom"); empty: all
 };
 
 inline void runVersus(const VersusOptions& options) {
@@ -354,6 +355,7 @@ inline void runVersus(const VersusOptions& options) {
       {Kind::vostra, "vostra-util", options.util}, {Kind::tio, "tio -x", "/usr/bin/tio"}, {Kind::picocom, "picocom", "/usr/bin/picocom"}};
   std::vector<Contender> present;
   for (const Contender& who : contenders) {
+    if (!options.only.empty() && who.name != options.only) continue;
     if (std::filesystem::exists(who.program)) present.push_back(who);
     else std::printf("%s is not installed (%s): its figures are missing\n", who.name.c_str(), who.program.c_str());
   }
@@ -371,7 +373,8 @@ inline void runVersus(const VersusOptions& options) {
     std::fflush(stdout);
   }
   double rateOff = 0, rateOn = 0;
-  if (options.rateSearch) {
+  const bool withOurs = !present.empty() && present.front().kind == Kind::vostra;
+  if (options.rateSearch && withOurs) {
     std::printf("\n  highest paced rate of vostra-util with every byte and no overflow (64-byte bursts, 1.5 s):\n");
     rateOff = highestPacedRate(present.front(), false);
     rateOn = highestPacedRate(present.front(), true);
@@ -385,9 +388,9 @@ inline void runVersus(const VersusOptions& options) {
     for (const Condition& c : kCpuConditions) {
       std::printf("  %6.0f B/s, %2zu-byte writes, logging %-3s           ", c.rate, c.burst, logging ? "on" : "off");
       for (const Contender& who : present) std::printf("%12.2f", median(cpu[cpuKey(who, c, logging)]));
-      const double ours = median(cpu[cpuKey(present.front(), c, logging)]);
+      const double ours = withOurs ? median(cpu[cpuKey(present.front(), c, logging)]) : 0;
       const double theirs = median(cpu[cpuKey({Kind::picocom, "", ""}, c, logging)]);
-      if (theirs > 0) std::printf("   %.2f (goal <= 0.5)", ours / theirs);
+      if (theirs > 0 && withOurs) std::printf("   %.2f (goal <= 0.5)", ours / theirs);
       std::printf("\n");
     }
   }

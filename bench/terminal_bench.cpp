@@ -344,6 +344,7 @@ int main(int argc, char** argv) {
     if (arg == "--seconds" && i + 1 < argc) versus.seconds = std::max(0.5, std::atof(argv[++i]));
     if (arg == "--no-versus-cpu") versus.cpu = false;
     if (arg == "--no-rate-search") versus.rateSearch = false;
+    if (arg == "--only" && i + 1 < argc) versus.only = argv[++i];
 #endif
   }
   const auto directory = std::filesystem::temp_directory_path() / ("vostra-terminal-bench-" + std::to_string(::getpid()));
