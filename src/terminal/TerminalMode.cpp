@@ -1,5 +1,6 @@
 #include "terminal/TerminalMode.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <span>
@@ -92,15 +93,13 @@ void TerminalSession::run() {
   }
 }
 
-// The bytes of this pass's look at the line, all taken from the queue; how many.
+// The bytes of this pass's look at the line, all taken from the queue at once; how
+// many. (A line that hung up with nothing queued raises its condition here.)
 int TerminalSession::showReceived() {
   if (printer_.atEnd()) return 0;
-  int shown = 0;
-  do {
-    showByte(static_cast<std::uint8_t>(printer_.readBytes(1)[0]));
-    ++shown;
-  } while (printer_.queuedBytes() > 0);
-  return shown;
+  const std::string bytes = printer_.readBytes(std::max(1, printer_.queuedBytes()));
+  for (char byte : bytes) showByte(static_cast<std::uint8_t>(byte));
+  return static_cast<int>(bytes.size());
 }
 
 // While bytes stream in, the line is left alone for a pause (keys still end it), and
