@@ -4,6 +4,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <string_view>
 #include <utility>
 
 #include "platform/Cp437.h"
@@ -21,7 +22,15 @@ constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // cells cost about what a cursor address would.
 constexpr int kLongestRewrittenGap = 4;
 
+// The ANSI form of a two-number sequence (cup and csr of nearly every terminal):
+// ESC [ first+1 ; second+1, then its final letter.
+constexpr std::string_view kAnsiPairPrefix = "\x1b[%i%p1%d;%p2%d";
+
 std::string formatted(const std::string& format, int first, int second = 0) {
+  // Formatted here rather than by tiparm, which costs several times the rest of a
+  // paint's work for the few sequences a paint needs.
+  if (format.size() == kAnsiPairPrefix.size() + 1 && format.starts_with(kAnsiPairPrefix))
+    return "\x1b[" + std::to_string(first + 1) + ';' + std::to_string(second + 1) + format.back();
   const char* text = tiparm(format.c_str(), first, second);
   return text ? std::string(text) : std::string();
 }

@@ -79,15 +79,26 @@ void change(Screen& screen, std::mt19937& random) {
 }
 
 TEST(SequencePainterTest, EveryPaintLeavesTheTerminalShowingThePictureCellForCell) {
-  for (bool colours : {true, false}) {
-    SequencePainter painter(xtermSequences(colours));
+  struct Variant {
+    bool colours;
+    bool padded;  // addresses in a form of their own (zero-padded numbers), through tiparm
+  };
+  for (const Variant& variant : {Variant{true, false}, Variant{false, false}, Variant{true, true}}) {
+    const bool colours = variant.colours;
+    TerminalSequences sequences = xtermSequences(colours);
+    if (variant.padded) {
+      sequences.cursorAddress = "\x1b[%i%p1%03d;%p2%03dH";
+      sequences.scrollRegion = "\x1b[%i%p1%03d;%p2%03dr";
+    }
+    SequencePainter painter(sequences);
     VtermGrid grid(30, 100);  // larger than the picture: the scroll region must be reset to all of it
-    std::mt19937 random(colours ? 7316 : 1984);
+    std::mt19937 random(colours ? 7316 + variant.padded : 1984);
     Screen screen;
     for (int step = 0; step < 400; ++step) {
       change(screen, random);
       grid.feed(painter.update(screen, grid.rows(), grid.cols()));
-      ASSERT_EQ(firstDifference(grid, screen, colours), "") << "step " << step << (colours ? "" : ", no colours");
+      ASSERT_EQ(firstDifference(grid, screen, colours), "")
+          << "step " << step << (colours ? "" : ", no colours") << (variant.padded ? ", padded addresses" : "");
       if (step == 200) {
         grid.feed("\x1b[2Jgarbage");  // something else drew on the terminal
         painter.forget();
