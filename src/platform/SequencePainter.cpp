@@ -87,7 +87,8 @@ std::string SequencePainter::update(const Screen& next, int terminalRows, int te
   } else if (!sequences_.scrollRegion.empty() && !sequences_.scrollUp.empty()) {
     scrollRows(next, terminalRows, out);
   }
-  for (int row = 1; row <= kScreenRows; ++row) paintRow(next, row, !shown_ || incoming_[row], terminalRows, terminalColumns, out);
+  for (int row = 1; row <= kScreenRows; ++row)
+    paintRow(next, row, !shown_ || incoming_[row], terminalRows, terminalColumns, out);
   moveTo(next.cursorRow, next.cursorColumn, out);
   if (attribute_ >= 0) out += sequences_.normal;
   attribute_ = -1;
@@ -112,7 +113,8 @@ void SequencePainter::scrollRows(const Screen& next, int terminalRows, std::stri
   for (int row = shift->bottom - shift->count + 1; row <= shift->bottom; ++row) incoming_[row] = true;
 }
 
-void SequencePainter::paintRow(const Screen& next, int row, bool whole, int terminalRows, int terminalColumns, std::string& out) {
+void SequencePainter::paintRow(const Screen& next, int row, bool whole, int terminalRows, int terminalColumns,
+                               std::string& out) {
   for (int column = 1; column <= kScreenColumns; ++column) {
     const Cell& cell = next.at(row, column);
     if (!whole && shown_->at(row, column) == cell) continue;
