@@ -214,14 +214,16 @@ int Console::cursorColumn() const { return column_ > kScreenColumns ? 1 : column
 // Paints at most every 20 ms: a loop that idles after every received byte would
 // otherwise repaint once per byte. A change is shown at the latest 20 ms after it.
 std::chrono::milliseconds Console::refresh(std::chrono::milliseconds timeout) {
-  if (!dirty_) return timeout;
+  if (!dirty_ || presentIfDue()) return timeout;
   double since = clock_->monotonicSeconds() - lastPresent_;
-  if (since >= kPresentInterval) {
-    present();
-    return timeout;
-  }
   return std::min(timeout, std::chrono::milliseconds(
                                static_cast<long>((kPresentInterval - since) * 1000.0) + 1));
+}
+
+bool Console::presentIfDue() {
+  if (!dirty_ || clock_->monotonicSeconds() - lastPresent_ < kPresentInterval) return false;
+  present();
+  return true;
 }
 
 void Console::present() {
@@ -234,7 +236,7 @@ void Console::present() {
 
 KeyText Console::readKeyNoWait() {
   checkTermination();
-  if (dirty_ && clock_->monotonicSeconds() - lastPresent_ >= kPresentInterval) present();
+  presentIfDue();
   if (!putBack_.empty()) {
     KeyText key = std::move(putBack_.front());
     putBack_.pop_front();
@@ -266,15 +268,17 @@ void Console::pause(double seconds) {
 void Console::idle(std::chrono::milliseconds timeout, std::span<const int> descriptors,
                    bool keyboard) {
   checkTermination();
-  terminal_->wait({descriptors, keyboard, refresh(timeout)});
-  ++wakeups_;
-  checkTermination();
+  sleep({descriptors, keyboard, refresh(timeout)});
 }
 
 void Console::pauseForNextPass(std::chrono::milliseconds timeout) {
   checkTermination();
-  if (dirty_ && clock_->monotonicSeconds() - lastPresent_ >= kPresentInterval) present();
-  terminal_->wait({{}, true, timeout});
+  presentIfDue();
+  sleep({{}, true, timeout});
+}
+
+void Console::sleep(const WaitRequest& request) {
+  terminal_->wait(request);
   ++wakeups_;
   checkTermination();
 }

@@ -89,6 +89,9 @@ class Console {
   void blankRow(int row);
   bool inViewport(int row) const { return row >= top_ && row <= bottom_; }
   void changed();
+  // Paints a change once 20 ms have passed since the last paint; whether it painted.
+  bool presentIfDue();
+  void sleep(const WaitRequest& request);  // the terminal's wait, counted, then a termination check
 
   Terminal* terminal_;
   Clock* clock_;

@@ -8,11 +8,6 @@
 namespace vostra {
 namespace {
 
-// The PC palette counts blue, green, cyan, red, magenta, brown, grey; curses counts
-// red, green, yellow, blue, magenta, cyan, white.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
 chtype narrowGlyph(std::uint8_t code) {
   if (code >= 32 && code < 127) return code;
   if (auto letter = cp437::lineDrawingLetter(code)) return NCURSES_ACS(*letter);
@@ -24,7 +19,8 @@ chtype narrowGlyph(std::uint8_t code) {
 short CursesPainter::pairFor(int foreground, int background) {
   short& pair = pairs_[static_cast<std::size_t>(foreground * 8 + background)];
   if (pair == 0 && nextPair_ < COLOR_PAIRS &&
-      init_pair(nextPair_, kCursesColour[foreground], kCursesColour[background]) == OK)
+      init_pair(nextPair_, static_cast<short>(terminalColour(foreground)),
+                static_cast<short>(terminalColour(background))) == OK)
     pair = nextPair_++;
   return pair;  // 0, the terminal's own colours, when no pair is left
 }

@@ -28,7 +28,10 @@ std::optional<RowShift> rowsMovedUp(const Screen& before, const Screen& after) {
   int bestMatches = std::max(1, matchesAt(before, after, top, bottom, 0));
   for (int count = 1; count < bottom - top; ++count) {
     const int matches = matchesAt(before, after, top, bottom, count);
-    if (matches > bestMatches) best.count = count, bestMatches = matches;
+    if (matches > bestMatches) {
+      best.count = count;
+      bestMatches = matches;
+    }
   }
   if (best.count == 0) return {};
   return best;

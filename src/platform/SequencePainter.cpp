@@ -14,10 +14,6 @@
 namespace vostra {
 namespace {
 
-// The PC palette counts blue, green, cyan, red, magenta, brown, grey; the terminal's
-// colour numbers count red, green, yellow, blue, magenta, cyan, white.
-constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // A gap of unchanged cells this short is written again rather than jumped over: the
 // cells cost about what a cursor address would.
 constexpr int kLongestRewrittenGap = 4;
@@ -90,8 +86,7 @@ std::string SequencePainter::update(const Screen& next, int terminalRows, int te
   for (int row = 1; row <= kScreenRows; ++row)
     paintRow(next, row, !shown_ || incoming_[row], terminalRows, terminalColumns, out);
   moveTo(next.cursorRow, next.cursorColumn, out);
-  if (attribute_ >= 0) out += sequences_.normal;
-  attribute_ = -1;
+  attributesOff(out);
   shown_ = next;
   return out;
 }
@@ -102,8 +97,7 @@ std::string SequencePainter::update(const Screen& next, int terminalRows, int te
 void SequencePainter::scrollRows(const Screen& next, int terminalRows, std::string& out) {
   const std::optional<RowShift> shift = rowsMovedUp(*shown_, next);
   if (!shift) return;
-  if (attribute_ >= 0) out += sequences_.normal;
-  attribute_ = -1;
+  attributesOff(out);
   out += formatted(sequences_.scrollRegion, shift->top - 1, shift->bottom - 1);
   out += formatted(sequences_.cursorAddress, shift->bottom - 1, 0);
   for (int i = 0; i < shift->count; ++i) out += sequences_.scrollUp;
@@ -143,6 +137,11 @@ void SequencePainter::moveTo(int row, int column, std::string& out) {
   cursorColumn_ = column;
 }
 
+void SequencePainter::attributesOff(std::string& out) {
+  if (attribute_ >= 0) out += sequences_.normal;
+  attribute_ = -1;
+}
+
 void SequencePainter::setAttribute(std::uint8_t attr, std::string& out) {
   if (attribute_ == attr) return;
   out += attributeSequence(attr);
@@ -158,8 +157,8 @@ const std::string& SequencePainter::attributeSequence(std::uint8_t attr) {
   if (foregroundOf(attr) >= 8) sequence += sequences_.bold;
   if (blinks(attr)) sequence += sequences_.blink;
   if (!sequences_.foreground.empty() && !sequences_.background.empty()) {
-    sequence += formatted(sequences_.foreground, kTerminalColour[foregroundOf(attr) & 7]);
-    sequence += formatted(sequences_.background, kTerminalColour[backgroundOf(attr)]);
+    sequence += formatted(sequences_.foreground, terminalColour(foregroundOf(attr)));
+    sequence += formatted(sequences_.background, terminalColour(backgroundOf(attr)));
   } else if (backgroundOf(attr) != 0) {
     sequence += sequences_.reverse;
   }

@@ -57,6 +57,7 @@ class SequencePainter {
   void paintRow(const Screen& next, int row, bool whole, int terminalRows, int terminalColumns, std::string& out);
   void writeCell(const Cell& cell, std::string& out);
   void moveTo(int row, int column, std::string& out);
+  void attributesOff(std::string& out);
   void setAttribute(std::uint8_t attr, std::string& out);
   const std::string& attributeSequence(std::uint8_t attr);
 
