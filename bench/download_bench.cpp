@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "ProcStat.h"
-#include "platform/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 
 namespace {
 

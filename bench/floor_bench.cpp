@@ -34,7 +34,7 @@
 
 #include "ProcStat.h"
 #include "RandomStream.h"
-#include "platform/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 #include "support/RawPty.h"
 
 namespace {

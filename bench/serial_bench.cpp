@@ -18,12 +18,12 @@
 #include <utility>
 #include <thread>
 
-#include "platform/FileDescriptor.h"
-#include "platform/SerialChannel.h"
+#include "platform/base/FileDescriptor.h"
+#include "platform/line/SerialChannel.h"
 #include "support/RawPty.h"
 #include "printer/PacedSender.h"
 #include "ui/ConsoleWaits.h"
-#include "platform/ControlCharacters.h"
+#include "platform/base/ControlCharacters.h"
 
 using namespace vostra;
 using Clock = std::chrono::steady_clock;

@@ -55,7 +55,7 @@
 #include "RandomStream.h"
 #include "ProcStat.h"
 #include "Harness.h"
-#include "platform/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 
 namespace {
 

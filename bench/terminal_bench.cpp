@@ -41,10 +41,10 @@
 
 #include "ProcStat.h"
 #include "app/Session.h"
-#include "platform/Console.h"
-#include "platform/ErrorCondition.h"
-#include "platform/FileDescriptor.h"
-#include "platform/Terminal.h"
+#include "platform/screen/Console.h"
+#include "platform/base/ErrorCondition.h"
+#include "platform/base/FileDescriptor.h"
+#include "platform/screen/Terminal.h"
 #include "terminal/TerminalMode.h"
 
 #if VOSTRA_BENCH_HAS_HARNESS

@@ -17,11 +17,12 @@
 #include <optional>
 #include <string>
 
+#include "support/FakeClock.h"
 #include "FuzzCheck.h"
-#include "platform/Clock.h"
-#include "platform/Console.h"
-#include "platform/ErrorCondition.h"
-#include "platform/Terminal.h"
+#include "platform/base/Clock.h"
+#include "platform/screen/Console.h"
+#include "platform/base/ErrorCondition.h"
+#include "platform/screen/Terminal.h"
 
 namespace {
 

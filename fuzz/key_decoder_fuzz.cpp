@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "platform/Cp437.h"
-#include "platform/KeyDecoder.h"
+#include "platform/screen/Cp437.h"
+#include "platform/screen/KeyDecoder.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "platform/ErrorCondition.h"
-#include "platform/SerialOpenText.h"
+#include "platform/base/ErrorCondition.h"
+#include "platform/line/SerialOpenText.h"
 
 namespace {
 

@@ -22,14 +22,15 @@
 #include <utility>
 #include <vector>
 
+#include "support/FakeClock.h"
 #include "FuzzCheck.h"
-#include "platform/Clock.h"
-#include "platform/Console.h"
-#include "platform/ErrorCondition.h"
-#include "platform/FileDescriptor.h"
-#include "platform/SerialChannel.h"
+#include "platform/base/Clock.h"
+#include "platform/screen/Console.h"
+#include "platform/base/ErrorCondition.h"
+#include "platform/base/FileDescriptor.h"
+#include "platform/line/SerialChannel.h"
 #include "support/RawPty.h"
-#include "platform/Terminal.h"
+#include "platform/screen/Terminal.h"
 #include "ui/ConsoleWaits.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "platform/ControlCharacters.h"
+#include "platform/base/ControlCharacters.h"
 
 namespace vostra::sim {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/ControlCharacters.h"
+#include "platform/base/ControlCharacters.h"
 
 namespace vostra::sim {
 namespace {

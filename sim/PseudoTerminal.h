@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 
 namespace vostra::sim {
 

@@ -10,8 +10,8 @@
 #include "Simulator.h"
 #include "StateFile.h"
 #include "Transcript.h"
-#include "platform/Clock.h"
-#include "platform/Signals.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Signals.h"
 
 namespace vostra::sim {
 namespace {

@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "Faults.h"
-#include "platform/Signals.h"
-#include "platform/ControlCharacters.h"
+#include "platform/base/Signals.h"
+#include "platform/base/ControlCharacters.h"
 
 namespace vostra::sim {
 namespace {

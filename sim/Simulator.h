@@ -13,7 +13,7 @@
 #include "Printer.h"
 #include "PseudoTerminal.h"
 #include "Transcript.h"
-#include "platform/Clock.h"
+#include "platform/base/Clock.h"
 
 namespace vostra::sim {
 

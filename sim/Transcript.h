@@ -19,8 +19,8 @@
 #include <string_view>
 
 #include "DecodedCommand.h"
-#include "platform/Clock.h"
-#include "platform/FileDescriptor.h"
+#include "platform/base/Clock.h"
+#include "platform/base/FileDescriptor.h"
 
 namespace vostra::sim {
 

@@ -1,8 +1,8 @@
 #include "app/ErrorRecovery.h"
 
 #include "app/Session.h"
-#include "platform/Console.h"
-#include "platform/Signals.h"
+#include "platform/screen/Console.h"
+#include "platform/base/Signals.h"
 #include "ui/BoxDrawing.h"
 #include "ui/Layout.h"
 

@@ -8,7 +8,7 @@
 // UntrappedCondition the program-wide trap sends there.
 
 #include "app/Session.h"
-#include "platform/ErrorCondition.h"
+#include "platform/base/ErrorCondition.h"
 
 namespace vostra {
 

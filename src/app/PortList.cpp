@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "platform/SerialChannel.h"
+#include "platform/line/SerialChannel.h"
 
 namespace vostra {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SerialPortScan.h"
+#include "platform/line/SerialPortScan.h"
 
 namespace vostra {
 

@@ -9,10 +9,10 @@
 #include "app/PortList.h"
 #include "app/Session.h"
 #include "app/StartUp.h"
-#include "platform/Clock.h"
-#include "platform/Console.h"
-#include "platform/CursesTerminal.h"
-#include "platform/Signals.h"
+#include "platform/base/Clock.h"
+#include "platform/screen/Console.h"
+#include "platform/screen/CursesTerminal.h"
+#include "platform/base/Signals.h"
 
 namespace vostra {
 namespace {

@@ -3,8 +3,8 @@
 // program-wide trap makes a session anew at each restart, so that a restart with the
 // defaults is a construction.
 
-#include "platform/HostFile.h"
-#include "platform/SerialChannel.h"
+#include "platform/files/HostFile.h"
+#include "platform/line/SerialChannel.h"
 #include "printer/Settings.h"
 #include "ui/ConsoleWaits.h"
 

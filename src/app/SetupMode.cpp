@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/Console.h"
+#include "platform/screen/Console.h"
 #include "ui/Layout.h"
 #include "ui/LightBarMenu.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/SetupMode.h"
 #include "flash/FlashProgramming.h"
-#include "platform/Console.h"
-#include "platform/Signals.h"
+#include "platform/screen/Console.h"
+#include "platform/base/Signals.h"
 #include "terminal/TerminalMode.h"
 #include "ui/Layout.h"
 #include "ui/LightBarMenu.h"

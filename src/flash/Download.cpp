@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/Console.h"
-#include "platform/ErrorCondition.h"
-#include "platform/TextLimits.h"
+#include "platform/screen/Console.h"
+#include "platform/base/ErrorCondition.h"
+#include "platform/base/TextLimits.h"
 #include "printer/PacedSender.h"
 #include "ui/Layout.h"
 

@@ -4,7 +4,7 @@
 
 #include "flash/ImageDownload.h"
 #include "flash/LabelDownload.h"
-#include "platform/Console.h"
+#include "platform/screen/Console.h"
 
 namespace vostra {
 namespace {

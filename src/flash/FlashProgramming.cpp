@@ -3,7 +3,7 @@
 #include <string>
 
 #include "flash/HostFileSelection.h"
-#include "platform/Console.h"
+#include "platform/screen/Console.h"
 #include "printer/DirectoryReader.h"
 #include "printer/PrinterCommand.h"
 #include "ui/Layout.h"

@@ -2,8 +2,8 @@
 // What flash programming works with: the printer line, the host file channel and the
 // Settings, all owned by the program's session.
 
-#include "platform/HostFile.h"
-#include "platform/SerialChannel.h"
+#include "platform/files/HostFile.h"
+#include "platform/line/SerialChannel.h"
 #include "printer/Settings.h"
 
 namespace vostra {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Console.h"
-#include "platform/HostFile.h"
+#include "platform/screen/Console.h"
+#include "platform/files/HostFile.h"
 #include "ui/Layout.h"
 #include "ui/TextField.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ErrorCondition.h"
-#include "platform/HostFile.h"
+#include "platform/base/ErrorCondition.h"
+#include "platform/files/HostFile.h"
 
 namespace vostra {
 

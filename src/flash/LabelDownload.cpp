@@ -2,7 +2,7 @@
 
 #include "flash/Download.h"
 #include "flash/HostFileSelection.h"
-#include "platform/Console.h"
+#include "platform/screen/Console.h"
 #include "printer/PrinterCommand.h"
 #include "ui/Layout.h"
 #include "ui/TextField.h"

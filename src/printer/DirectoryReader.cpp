@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Console.h"
+#include "platform/screen/Console.h"
 #include "printer/DirectoryReply.h"
 #include "printer/PrinterCommand.h"
 #include "ui/Layout.h"

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "platform/Console.h"
-#include "platform/ControlCharacters.h"
+#include "platform/screen/Console.h"
+#include "platform/base/ControlCharacters.h"
 
 namespace vostra {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/SerialChannel.h"
+#include "platform/line/SerialChannel.h"
 
 namespace vostra {
 

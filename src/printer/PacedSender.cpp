@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/ControlCharacters.h"
+#include "platform/screen/Console.h"
+#include "platform/base/ControlCharacters.h"
 #include "ui/Layout.h"
 
 namespace vostra::PacedSender {

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/SerialChannel.h"
+#include "platform/line/SerialChannel.h"
 
 namespace vostra {
 

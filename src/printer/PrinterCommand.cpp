@@ -1,6 +1,6 @@
 #include "printer/PrinterCommand.h"
 
-#include "platform/ControlCharacters.h"
+#include "platform/base/ControlCharacters.h"
 
 namespace vostra::PrinterCommand {
 namespace {

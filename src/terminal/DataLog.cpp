@@ -1,6 +1,6 @@
 #include "terminal/DataLog.h"
 
-#include "platform/Console.h"
+#include "platform/screen/Console.h"
 #include "terminal/LogLayout.h"
 #include "terminal/ReceivedByte.h"
 #include "ui/Layout.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/HostFile.h"
+#include "platform/files/HostFile.h"
 
 namespace vostra {
 

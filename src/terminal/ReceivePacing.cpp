@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/SerialChannel.h"
+#include "platform/line/SerialChannel.h"
 
 namespace vostra {
 namespace {

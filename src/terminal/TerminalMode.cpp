@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/Console.h"
+#include "platform/screen/Console.h"
 #include "terminal/DataLog.h"
 #include "terminal/EchoRule.h"
 #include "terminal/ReceivePacing.h"

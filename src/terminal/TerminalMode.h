@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-#include "platform/HostFile.h"
-#include "platform/SerialChannel.h"
+#include "platform/files/HostFile.h"
+#include "platform/line/SerialChannel.h"
 
 namespace vostra {
 

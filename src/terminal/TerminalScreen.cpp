@@ -1,6 +1,6 @@
 #include "terminal/TerminalScreen.h"
 
-#include "platform/Console.h"
+#include "platform/screen/Console.h"
 #include "terminal/ReceivedByte.h"
 #include "ui/BoxDrawing.h"
 #include "ui/Layout.h"

@@ -1,6 +1,6 @@
 #include "ui/ConsoleWaits.h"
 
-#include "platform/Console.h"
+#include "platform/screen/Console.h"
 
 namespace vostra {
 

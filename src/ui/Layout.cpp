@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/Console.h"
-#include "platform/ErrorCondition.h"
+#include "platform/screen/Console.h"
+#include "platform/base/ErrorCondition.h"
 #include "ui/BoxDrawing.h"
 
 namespace vostra {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Console.h"
+#include "platform/screen/Console.h"
 #include "ui/BoxDrawing.h"
 #include "ui/Layout.h"
 

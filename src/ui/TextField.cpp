@@ -1,7 +1,7 @@
 #include "ui/TextField.h"
 
-#include "platform/Console.h"
-#include "platform/ControlCharacters.h"
+#include "platform/screen/Console.h"
+#include "platform/base/ControlCharacters.h"
 #include "ui/BoxDrawing.h"
 #include "ui/Layout.h"
 

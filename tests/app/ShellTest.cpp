@@ -11,7 +11,7 @@
 #include "app/Session.h"
 #include "app/SetupMode.h"
 #include "app/StartUp.h"
-#include "platform/Signals.h"
+#include "platform/base/Signals.h"
 #include "support/ConsoleFixture.h"
 #include "support/PtyPair.h"
 

@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-#include "platform/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 
 namespace vostra::e2e {
 namespace {

@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "Drainable.h"
-#include "platform/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 
 namespace vostra::e2e {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "VtermGrid.h"
-#include "platform/RowShift.h"
-#include "platform/SequencePainter.h"
+#include "platform/screen/RowShift.h"
+#include "platform/screen/SequencePainter.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>

@@ -19,7 +19,7 @@
 
 #include "Drainable.h"
 #include "UtilProcess.h"
-#include "platform/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 
 #ifndef VOSTRA_SIM_PATH
 #error "VOSTRA_SIM_PATH must name the vostra-sim binary"

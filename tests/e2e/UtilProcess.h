@@ -28,7 +28,7 @@
 
 #include "Drainable.h"
 #include "VtermGrid.h"
-#include "platform/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 
 #ifndef VOSTRA_UTIL_PATH
 #error "VOSTRA_UTIL_PATH must name the vostra-util binary"

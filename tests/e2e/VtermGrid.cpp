@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Cp437.h"
+#include "platform/screen/Cp437.h"
 
 namespace vostra::e2e {
 namespace {

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "support/FakeClock.h"
 #include "flash/FlashProgramming.h"
-#include "platform/HostFile.h"
-#include "platform/SerialChannel.h"
+#include "platform/files/HostFile.h"
+#include "platform/line/SerialChannel.h"
 #include "ui/ConsoleWaits.h"
 #include "printer/Settings.h"
 #include "support/ConsoleFixture.h"

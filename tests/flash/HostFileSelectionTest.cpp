@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Console.h"
+#include "platform/screen/Console.h"
 #include "platform/HostFileFixtures.h"
 #include "support/ConsoleFixture.h"
 #include "ui/Layout.h"

@@ -7,7 +7,7 @@
 
 #include "flash/FlashFlowTest.h"
 #include "flash/ImageDownload.h"
-#include "platform/ErrorCondition.h"
+#include "platform/base/ErrorCondition.h"
 #include "support/RaisedCondition.h"
 
 namespace vostra {

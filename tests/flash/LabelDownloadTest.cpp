@@ -7,7 +7,7 @@
 #include "flash/Download.h"
 #include "flash/FlashFlowTest.h"
 #include "flash/LabelDownload.h"
-#include "platform/ErrorCondition.h"
+#include "platform/base/ErrorCondition.h"
 #include "support/RaisedCondition.h"
 
 namespace vostra {

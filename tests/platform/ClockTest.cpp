@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Clock.h"
+#include "support/FakeClock.h"
+#include "platform/base/Clock.h"
 
 namespace vostra {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/ErrorCondition.h"
-#include "platform/HostFile.h"
+#include "platform/screen/Console.h"
+#include "platform/base/ErrorCondition.h"
+#include "platform/files/HostFile.h"
 #include "platform/HostFileFixtures.h"
 #include "support/ConsoleFixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/ErrorCondition.h"
+#include "platform/base/ErrorCondition.h"
 
 namespace vostra {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/EscapeDelay.h"
+#include "platform/screen/EscapeDelay.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <new>
 
-#include "platform/ErrorCondition.h"
-#include "platform/Signals.h"
+#include "platform/base/ErrorCondition.h"
+#include "platform/base/Signals.h"
 
 namespace vostra {
 namespace {

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "support/ScratchDirectory.h"
 
 namespace vostra::testing {

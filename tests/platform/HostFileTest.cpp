@@ -1,4 +1,4 @@
-#include "platform/HostFile.h"
+#include "platform/files/HostFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/ErrorCondition.h"
+#include "platform/base/ErrorCondition.h"
 #include "platform/HostFileFixtures.h"
 
 namespace vostra {

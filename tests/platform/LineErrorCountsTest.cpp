@@ -1,7 +1,7 @@
 // Which changes of the driver's error counters set the line-error mark. A pseudo-terminal
 // has no counters (TIOCGICOUNT fails there), so the decision is checked on its own.
 
-#include "platform/LineErrorCounts.h"
+#include "platform/line/LineErrorCounts.h"
 
 #include <gtest/gtest.h>
 

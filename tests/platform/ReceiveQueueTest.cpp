@@ -1,14 +1,14 @@
 // The receive queue's limit and marks, and the undoing of the driver's error marking.
 
-#include "platform/ReceiveQueue.h"
+#include "platform/line/ReceiveQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/ErrorCondition.h"
-#include "platform/MarkedInput.h"
+#include "platform/base/ErrorCondition.h"
+#include "platform/line/MarkedInput.h"
 
 namespace vostra {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/RowShift.h"
+#include "platform/screen/RowShift.h"
 
 #include <gtest/gtest.h>
 

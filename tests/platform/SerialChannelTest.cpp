@@ -1,6 +1,6 @@
 // The serial channel over a real pseudo-terminal: the test holds the printer's end.
 
-#include "platform/SerialChannel.h"
+#include "platform/line/SerialChannel.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/ErrorCondition.h"
-#include "platform/FakeTerminal.h"
+#include "platform/screen/Console.h"
+#include "platform/base/ErrorCondition.h"
+#include "support/FakeTerminal.h"
 #include "support/PtyPair.h"
 #include "ui/ConsoleWaits.h"
 

@@ -1,4 +1,4 @@
-#include "platform/SerialPortScan.h"
+#include "platform/line/SerialPortScan.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -3,7 +3,7 @@
 // and completes its files); SIGPIPE and SIGXFSZ are ignored, so that the write they
 // would interrupt fails with an error the program handles as a condition.
 
-#include "platform/Signals.h"
+#include "platform/base/Signals.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

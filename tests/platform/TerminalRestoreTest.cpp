@@ -1,4 +1,4 @@
-#include "platform/TerminalRestore.h"
+#include "platform/screen/TerminalRestore.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -13,8 +13,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/FileDescriptor.h"
-#include "platform/Signals.h"
+#include "platform/base/FileDescriptor.h"
+#include "platform/base/Signals.h"
 
 namespace vostra {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ErrorCondition.h"
+#include "platform/base/ErrorCondition.h"
 #include "support/RaisedCondition.h"
 #include "printer/DirectoryReader.h"
 #include "support/PtyPair.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/Console.h"
-#include "platform/FakeTerminal.h"
+#include "platform/screen/Console.h"
+#include "support/FakeTerminal.h"
 #include "support/PtyPair.h"
-#include "platform/SerialChannel.h"
+#include "platform/line/SerialChannel.h"
 #include "ui/ConsoleWaits.h"
 
 namespace vostra {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FileDescriptor.h"
-#include "platform/ControlCharacters.h"
+#include "platform/base/FileDescriptor.h"
+#include "platform/base/ControlCharacters.h"
 
 namespace vostra::simtest {
 

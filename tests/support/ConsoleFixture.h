@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/Console.h"
-#include "platform/FakeTerminal.h"
+#include "platform/screen/Console.h"
+#include "support/FakeTerminal.h"
 
 namespace vostra::testing {
 

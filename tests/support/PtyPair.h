@@ -16,7 +16,7 @@
 #include <utility>
 #include <string_view>
 
-#include "platform/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 #include "support/RawPty.h"
 
 namespace vostra::testing {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/ErrorCondition.h"
+#include "platform/base/ErrorCondition.h"
 
 namespace vostra {
 

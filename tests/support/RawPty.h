@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 
 namespace vostra::testing {
 

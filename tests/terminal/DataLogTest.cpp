@@ -5,8 +5,8 @@
 #include <string>
 
 #include "TerminalSessionFixture.h"
-#include "platform/ErrorCondition.h"
-#include "platform/Signals.h"
+#include "platform/base/ErrorCondition.h"
+#include "platform/base/Signals.h"
 #include "support/LogText.h"
 
 namespace vostra {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "TerminalSessionFixture.h"
-#include "platform/ErrorCondition.h"
-#include "platform/Signals.h"
+#include "platform/base/ErrorCondition.h"
+#include "platform/base/Signals.h"
 
 namespace vostra {
 namespace {

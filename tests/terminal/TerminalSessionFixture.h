@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/HostFile.h"
-#include "platform/SerialChannel.h"
+#include "platform/files/HostFile.h"
+#include "platform/line/SerialChannel.h"
 #include "ui/ConsoleWaits.h"
 #include "printer/Settings.h"
-#include "platform/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 #include "support/ConsoleFixture.h"
 #include "support/RawPty.h"
 #include "support/ScratchDirectory.h"

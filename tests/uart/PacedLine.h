@@ -21,7 +21,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 
 namespace vostra::uart {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ErrorCondition.h"
+#include "platform/base/ErrorCondition.h"
 #include "support/ConsoleFixture.h"
 #include "ui/Layout.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
+#include "platform/screen/Console.h"
 #include "support/ConsoleFixture.h"
 
 namespace vostra {

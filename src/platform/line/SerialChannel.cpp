@@ -1,0 +1,399 @@
+#include "platform/line/SerialChannel.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <span>
+#include <utility>
+
+#include "platform/base/ErrorCondition.h"
+#include "platform/line/LineErrorCounts.h"
+#include "platform/line/SerialOpenText.h"
+#include "platform/base/Signals.h"
+#include "platform/base/PollTimeout.h"
+#include "platform/base/TextLimits.h"
+
+namespace vostra {
+namespace {
+
+constexpr int kTtySerialMajor = 4;  // /dev/ttyS*: the on-board UARTs
+// What closing waits for the transmitter beyond the time its queued bytes take at the
+// line's speed; at 300 baud 512 queued bytes alone take about 19 seconds.
+constexpr auto kCloseDrainMargin = std::chrono::seconds(2);
+constexpr int kBitsPerByteAtMost = 12;  // start, 8 data, parity, 2 stop
+constexpr int kWriteWaitStepMs = 100;
+// A line that has taken no byte for this long is stalled (a byte takes at most 40 ms
+// even at 300 baud): a write waiting on it then asks whether to give up.
+constexpr auto kStalledAfter = std::chrono::milliseconds(250);
+
+speed_t speedCode(int speed) {
+  switch (speed) {
+    case 300: return B300;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    default: return B19200;
+  }
+}
+
+// An on-board UART that the kernel registered but found no chip for reports its type
+// as unknown; reads and writes on it would go nowhere.
+bool hasHardware(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || major(info.st_rdev) != kTtySerialMajor) return true;
+  serial_struct serial{};
+  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return true;
+  return serial.type != PORT_UNKNOWN;
+}
+
+// The device, opened without becoming our controlling terminal and locked against
+// every other program that honours flock (as serial tools do). deviceUnavailable when it
+// is missing, not a terminal, has no hardware behind it or is held by someone else.
+FileDescriptor openDevice(const std::string& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd || !::isatty(fd.get()) || !hasHardware(fd.get()) ||
+      ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+    throw ErrorCondition(Condition::deviceUnavailable);
+  return fd;
+}
+
+// Raw mode with the settings of the open text: every byte passes unchanged, the driver
+// does no flow control (the program does XON/XOFF itself), the modem-status lines are
+// ignored, parity errors are not reported, framing errors and breaks are marked.
+termios lineMode(termios mode, const SerialSettings& settings) {
+  mode.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | INPCK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
+                    IXOFF | IXANY | IMAXBEL | IUCLC);
+  mode.c_iflag |= PARMRK;
+  mode.c_oflag &= ~OPOST;
+  mode.c_lflag &= ~(ECHO | ECHONL | ECHOE | ECHOK | ICANON | ISIG | IEXTEN | TOSTOP);
+  mode.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
+  mode.c_cflag |= CLOCAL | CREAD | (settings.dataBits == 7 ? CS7 : CS8);
+  if (settings.parity != 'N') mode.c_cflag |= PARENB;
+  if (settings.parity == 'O') mode.c_cflag |= PARODD;
+  if (settings.stopBits == 2) mode.c_cflag |= CSTOPB;
+  // VMIN 1: with O_NONBLOCK a read then says EAGAIN when nothing is there, so that a
+  // read of 0 bytes means a hang-up (with VMIN 0 it would mean either).
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  ::cfsetispeed(&mode, speedCode(settings.speed));
+  ::cfsetospeed(&mode, speedCode(settings.speed));
+  return mode;
+}
+
+// What a write on a line that has hung up (or whose device went away) fails with.
+bool lineGone(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
+
+int transmitQueued(int fd) {
+  int queued = 0;
+  return ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : 0;
+}
+
+// Sleeps until `fd` shows one of `events` (or hangs up), a termination is requested or
+// `timeout` passes.
+void pollOn(int fd, short events, std::chrono::milliseconds timeout) {
+  checkTermination();
+  pollfd fds[2] = {{fd, events, 0}, {terminationWakeDescriptor(), POLLIN, 0}};
+  ::poll(fds, fds[1].fd >= 0 ? 2 : 1, pollTimeout(timeout));
+  checkTermination();
+}
+
+// Waits until the driver has sent what it holds, at most closeDrainLimit; a termination
+// request ends the wait at once.
+bool drainTransmitter(int fd, int speed) {
+  int queued = 0;
+  if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return true;
+  auto deadline = std::chrono::steady_clock::now() + closeDrainLimit(queued, speed);
+  for (;;) {
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return true;
+    unsigned int lineStatus = TIOCSER_TEMT;
+    if (queued == 0 && (::ioctl(fd, TIOCSERGETLSR, &lineStatus) != 0 ||
+                        (lineStatus & TIOCSER_TEMT) != 0))
+      return true;
+    if (terminationRequested() || std::chrono::steady_clock::now() >= deadline) return false;
+    ::poll(nullptr, 0, 10);
+  }
+}
+
+}  // namespace
+
+// The line has no flow control of its own, so its transmitter always empties at the
+// line's speed; only a device that has stopped sending takes longer than this.
+std::chrono::milliseconds closeDrainLimit(int queuedBytes, int speed) {
+  auto lineTime = std::int64_t{queuedBytes} * kBitsPerByteAtMost * 1000 / std::max(speed, 1);
+  return kCloseDrainMargin + std::chrono::milliseconds(lineTime);
+}
+
+std::string serialDevicePath(std::string_view port) {
+  const bool second = port.substr(0, 4) == "COM2";
+  const char* variable = std::getenv(second ? "VOSTRA_COM2" : "VOSTRA_COM1");
+  if (variable && *variable) return variable;
+  return second ? "/dev/ttyS1" : "/dev/ttyS0";
+}
+
+// A channel that goes away runs no hook: at the process's end the console may be gone.
+SerialChannel::~SerialChannel() {
+  waits_ = {};
+  closeChannel();
+}
+
+SerialChannel::SerialChannel(SerialChannel&& other) noexcept { *this = std::move(other); }
+
+SerialChannel& SerialChannel::operator=(SerialChannel&& other) noexcept {
+  if (this == &other) return *this;
+  closeChannel();
+  waits_ = std::move(other.waits_);
+  fd_ = std::move(other.fd_);
+  queue_ = std::exchange(other.queue_, {});
+  input_ = std::exchange(other.input_, {});
+  marksErrors_ = std::exchange(other.marksErrors_, false);
+  hungUp_ = std::exchange(other.hungUp_, false);
+  hasModemLines_ = std::exchange(other.hasModemLines_, false);
+  countsErrors_ = std::exchange(other.countsErrors_, false);
+  countsSeen_ = std::exchange(other.countsSeen_, {});
+  speed_ = other.speed_;
+  savedMode_ = other.savedMode_;
+  return *this;
+}
+
+void SerialChannel::openChannel(std::string_view openText) {
+  if (isOpen()) throw ErrorCondition(Condition::fileAlreadyOpen);
+  SerialSettings settings = parseOpenText(openText);
+  FileDescriptor fd = openDevice(serialDevicePath(settings.port));
+  termios saved{};
+  if (::tcgetattr(fd.get(), &saved) != 0) throw ErrorCondition(Condition::deviceUnavailable);
+  termios mode = lineMode(saved, settings);
+  if (::tcsetattr(fd.get(), TCSANOW, &mode) != 0 || ::tcgetattr(fd.get(), &mode) != 0) {
+    ::tcsetattr(fd.get(), TCSANOW, &saved);
+    throw ErrorCondition(Condition::deviceUnavailable);
+  }
+
+  // A pseudo-terminal has no modem lines: ENOTTY or EINVAL here is not an error.
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  hasModemLines_ = ::ioctl(fd.get(), TIOCMBIS, &lines) == 0;
+  countsSeen_ = {};
+  countsErrors_ = ::ioctl(fd.get(), TIOCGICOUNT, &countsSeen_) == 0;
+  ::tcflush(fd.get(), TCIOFLUSH);  // bytes that arrived before the open are not kept
+  ::ioctl(fd.get(), TIOCEXCL);
+
+  fd_ = std::move(fd);
+  savedMode_ = saved;
+  marksErrors_ = (mode.c_iflag & PARMRK) != 0;
+  speed_ = settings.speed;
+  forget();
+}
+
+void SerialChannel::forget() {
+  queue_.clear();
+  input_.reset();
+  hungUp_ = false;
+}
+
+bool SerialChannel::isOpen() const { return static_cast<bool>(fd_); }
+
+int SerialChannel::descriptor() const { return fd_.get(); }
+
+void SerialChannel::requireOpen() const {
+  if (!fd_) throw ErrorCondition(Condition::badFileNameOrNumber);
+}
+
+void SerialChannel::write(std::string_view bytes, const CancelCheck& cancel) {
+  requireOpen();
+  auto lastTaken = std::chrono::steady_clock::now();
+  // After a wait: the operator may give up on a line that has taken nothing for a while.
+  auto giveUpIfStalled = [&] {
+    if (cancel && std::chrono::steady_clock::now() - lastTaken >= kStalledAfter && cancel())
+      throw WriteCancelled{};
+  };
+  while (!bytes.empty()) {
+    std::size_t chunk = bytes.size();
+    if (hasModemLines_) {
+      // At most kQueueSize bytes wait in the driver, as in the line's transmit buffer.
+      int queued = transmitQueued(fd_.get());
+      if (queued >= kQueueSize) {
+        waitForRoom(queued);
+        giveUpIfStalled();
+        continue;
+      }
+      chunk = std::min(chunk, static_cast<std::size_t>(kQueueSize - queued));
+    }
+    ssize_t written = ::write(fd_.get(), bytes.data(), chunk);
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      lastTaken = std::chrono::steady_clock::now();
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      drain();
+      waitOn(POLLOUT, kWriteWaitStepMs);
+      giveUpIfStalled();
+    } else if (written == 0 || lineGone(errno)) {
+      // A hung-up line is the line error, as for a read that meets it.
+      hungUp_ = true;
+      throw ErrorCondition(Condition::deviceIoError);
+    } else if (errno != EINTR) {
+      throw ErrorCondition(Condition::deviceFault);
+    }
+  }
+}
+
+void SerialChannel::waitForRoom(int queued) {
+  // The time the transmitter needs for the bytes beyond the limit, at ten bits a byte.
+  int excess = queued - kQueueSize + 1;
+  int milliseconds = std::max(1, excess * 10'000 / speed_);
+  drain();
+  waitOn(0, std::min(milliseconds, kWriteWaitStepMs));
+}
+
+// A write's wait, with the screen kept up to date: a printer that takes its time must
+// not leave the operator looking at a stale screen.
+void SerialChannel::waitOn(short events, int timeoutMs) {
+  checkTermination();
+  std::chrono::milliseconds timeout(timeoutMs);
+  if (waits_.beforeWait) timeout = waits_.beforeWait(timeout);
+  pollOn(fd_.get(), events, timeout);
+}
+
+void SerialChannel::writeLine(std::string_view text) {
+  std::string line(text);
+  line += '\r';
+  write(line);
+}
+
+int SerialChannel::bytesWaiting() {
+  lookIfDue();
+  return queue_.size();
+}
+
+// A line that has hung up is not at its end: the next read raises the condition for
+// it, where a loop waiting for a byte would otherwise find the line ready for ever.
+bool SerialChannel::atEnd() { return bytesWaiting() == 0 && !hungUp_; }
+
+// The driver is looked at once a wake-up: a queue that holds bytes gives them without a
+// system call until the program has slept again, and an empty one looks each time, so
+// that a loop that never sleeps (a transfer checking for XOFF) still sees every byte.
+// What waits in the driver meanwhile is moved at the next look; more than the queue's
+// room then sets the overflow mark, as a receiver filling it on its own would.
+void SerialChannel::lookIfDue() {
+  if (queue_.empty() || !waits_.wakeups || waits_.wakeups() != lookedAtWakeup_) drain();
+}
+
+void SerialChannel::drain() {
+  if (!fd_ || hungUp_) return;
+  if (waits_.wakeups) lookedAtWakeup_ = waits_.wakeups();
+  // More than the room left, so that one read moves all a full driver holds beyond it
+  // (its line discipline keeps at most 4 KiB) and an overflow shows at once.
+  std::uint8_t buffer[4096];
+  for (;;) {
+    ssize_t count = ::read(fd_.get(), buffer, sizeof buffer);
+    if (count > 0) {
+      std::span<const std::uint8_t> raw(buffer, static_cast<std::size_t>(count));
+      if (marksErrors_)
+        input_.feed(raw, queue_);
+      else
+        for (std::uint8_t byte : raw) queue_.receive(byte);
+      if (raw.size() < sizeof buffer) break;
+    } else if (count < 0 && errno == EINTR) {
+      continue;
+    } else {
+      // Nothing more for now, or the line is gone (0 or EIO): remembered, raised by a read.
+      if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) hungUp_ = true;
+      break;
+    }
+  }
+  checkErrorCounts();
+}
+
+// Errors that the driver counted without a marked byte to carry them: overruns, and
+// framing errors and breaks where the driver does not mark them in the data.
+void SerialChannel::checkErrorCounts() {
+  if (!countsErrors_) return;
+  serial_icounter_struct counts{};
+  if (::ioctl(fd_.get(), TIOCGICOUNT, &counts) != 0) return;
+  if (lineErrorCounted(countsSeen_, counts)) queue_.markLineError();
+  countsSeen_ = counts;
+}
+
+std::uint8_t SerialChannel::takeByte(const CancelCheck& cancel) {
+  for (;;) {
+    lookIfDue();
+    queue_.checkMarks();
+    if (!queue_.empty()) return queue_.take();
+    if (hungUp_) throw ErrorCondition(Condition::deviceIoError);
+    if (waits_.awaitInput)
+      waits_.awaitInput(kNoTimeout, fd_.get(), static_cast<bool>(cancel));
+    else
+      pollOn(fd_.get(), POLLIN, kNoTimeout);
+    if (cancel && cancel()) throw ReadCancelled{};
+  }
+}
+
+std::string SerialChannel::readBytes(int count, const CancelCheck& cancel) {
+  if (count < 0) throw ErrorCondition(Condition::illegalFunctionCall);
+  if (count > kLongestText) throw ErrorCondition(Condition::outOfStringSpace);
+  requireOpen();
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(count));
+  while (static_cast<int>(bytes.size()) < count) bytes += static_cast<char>(takeByte(cancel));
+  return bytes;
+}
+
+std::string SerialChannel::readLine(const CancelCheck& cancel) {
+  requireOpen();
+  std::string line;
+  auto append = [&line](std::uint8_t byte) {
+    if (line.size() >= static_cast<std::size_t>(kLongestText)) throw ErrorCondition(Condition::outOfStringSpace);
+    line += static_cast<char>(byte);
+  };
+  std::uint8_t byte = takeByte(cancel);
+  for (;;) {
+    if (byte == '\r') return line;
+    if (byte == '\n') {
+      // A run of LFs, and a CR right after it, belong to the line.
+      while (byte == '\n') {
+        append(byte);
+        byte = takeByte(cancel);
+      }
+      if (byte == '\r') {
+        append(byte);
+        byte = takeByte(cancel);
+      }
+      continue;
+    }
+    if (byte != 0) append(byte);
+    byte = takeByte(cancel);
+  }
+}
+
+void SerialChannel::closeChannel() noexcept {
+  if (!fd_) return;
+  if (waits_.beforeDrain) {
+    try {
+      waits_.beforeDrain();
+    } catch (...) {
+      // A screen that cannot be painted does not keep the line open.
+    }
+  }
+  const int fd = fd_.get();
+  // Only what the driver could not send in time is discarded; received bytes always are.
+  ::tcflush(fd, drainTransmitter(fd, speed_) ? TCIFLUSH : TCIOFLUSH);
+  if (hasModemLines_) {
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd, TIOCMBIC, &lines);
+  }
+  ::tcsetattr(fd, TCSANOW, &savedMode_);
+  ::ioctl(fd, TIOCNXCL);
+  ::flock(fd, LOCK_UN);
+  fd_.reset();
+  forget();
+}
+
+}  // namespace vostra

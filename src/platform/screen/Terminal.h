@@ -1,0 +1,45 @@
+#pragma once
+// A terminal backend: paints the console's cells and delivers decoded keys.
+
+#include <chrono>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/base/PollTimeout.h"
+#include "platform/screen/Screen.h"
+
+namespace vostra {
+
+// A key text: one character for an ordinary key, NUL followed by the PC scan code
+// for an extended key.
+using KeyText = std::string;
+
+struct WaitRequest {
+  std::span<const int> descriptors;  // readable, or hung up, ends the wait
+  bool keyboard = true;              // a key ends the wait
+  std::chrono::milliseconds timeout = kNoTimeout;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Shows the screen; only cells that changed since the last call need painting.
+  virtual void present(const Screen& screen) = 0;
+  // The next decoded key if one is waiting; never waits.
+  virtual std::optional<KeyText> readKey() = 0;
+  // Sleeps until the request is met, a signal arrives or the timeout passes.
+  virtual void wait(const WaitRequest& request) = 0;
+  virtual void beep() = 0;
+};
+
+// Shows nothing and has no keyboard: the console before a terminal is attached.
+class NullTerminal final : public Terminal {
+ public:
+  void present(const Screen&) override {}
+  std::optional<KeyText> readKey() override { return std::nullopt; }
+  void wait(const WaitRequest& request) override;
+  void beep() override {}
+};
+
+}  // namespace vostra
