@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ErrorCondition.h"
+#include "platform/line/SerialChannel.h"
 #include "support/RawPty.h"
 #include "support/ScratchDirectory.h"
 
@@ -56,6 +58,20 @@ TEST(PortAccess, OpenErrorsSayWhyADeviceCannotBeOpened) {
   for (const Case& c : cases) EXPECT_EQ(accessFromOpenError(c.error), c.access) << "errno " << c.error;
 }
 
+// An opened device that fails the terminal check: a ttyS registered without a chip
+// answers EIO, which is no UART behind it, not "not a serial line".
+TEST(PortAccess, TerminalCheckErrorsSayWhatTheOpenedDeviceIs) {
+  struct Case {
+    int error;
+    PortAccess access;
+  };
+  constexpr Case cases[] = {
+      {EIO, PortAccess::noHardware},   {ENXIO, PortAccess::noHardware}, {ENODEV, PortAccess::noHardware},
+      {ENOTTY, PortAccess::notSerial}, {EINVAL, PortAccess::notSerial}, {ENOMEM, PortAccess::failed},
+  };
+  for (const Case& c : cases) EXPECT_EQ(accessFromTerminalError(c.error), c.access) << "errno " << c.error;
+}
+
 TEST(ProbePort, APtyOpensAMissingPathAFileAndAFolderDoNot) {
   ScratchDirectory dir;
   RawPty pty = openRawPty();
@@ -74,7 +90,21 @@ TEST(ProbePort, APtyOpensAMissingPathAFileAndAFolderDoNot) {
       {(dir.path() / "plain.txt").string(), PortAccess::notSerial},
       {(dir.path() / "folder").string(), PortAccess::notSerial},
   };
-  for (const Case& c : cases) EXPECT_EQ(probePort(c.path).access, c.access) << c.path;
+  for (const Case& c : cases) {
+    EXPECT_EQ(probePort(c.path).access, c.access) << c.path;
+    // The listing and the channel open a device the same way: what one can use the other
+    // opens, and what one refuses the other cannot open.
+    ::setenv("VOSTRA_COM1", c.path.c_str(), 1);
+    SerialChannel channel;
+    int condition = 0;
+    try {
+      channel.openChannel("COM1:9600,N,8,1");
+    } catch (const ErrorCondition& raised) {
+      condition = raised.number();
+    }
+    EXPECT_EQ(condition, c.access == PortAccess::usable ? 0 : 68) << c.path;
+  }
+  ::unsetenv("VOSTRA_COM1");
 }
 
 TEST(ProbePort, ALockHeldByAnotherOpenIsInUseAndTheProbeTakesNoLockOfItsOwn) {

@@ -235,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(SevenBits, UartParity,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // COM2 is a port with no UART behind it: the driver refuses it, the program says so
-// and starts again with its defaults.
+// and starts again with its defaults; the port listing, which opens a port the same
+// way, says why.
 TEST_F(UartFlash, Com2WithNoUartCannotBeOpened) {
   boot({}, lineRate(9600));
   setUp(1, 1, 2, "COM2:9600,N,8,1");
@@ -246,7 +247,10 @@ TEST_F(UartFlash, Com2WithNoUartCannotBeOpened) {
   ASSERT_TRUE(e2e::fault::waitForTrap(*util, e2e::fault::kCantOpenPort)) << util->dump();
   ASSERT_TRUE(util->waitUntil([&] { return mainMenuOn(1); })) << util->dump();
   EXPECT_EQ(line->received(), "") << "nothing went to COM1";
-  endProgram();
+  const std::string ports = endProgram()["PORTS"];
+  EXPECT_NE(ports.find("COM2: /dev/ttyS3 (from VOSTRA_COM2): cannot be opened: no UART behind it\n"),
+            std::string::npos) << ports;
+  EXPECT_NE(ports.find("COM1: /dev/ttyS1 (from VOSTRA_COM1): can be opened\n"), std::string::npos) << ports;
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 
 #include "platform/base/ErrorCondition.h"
 #include "platform/line/LineErrorCounts.h"
+#include "platform/line/PortOpen.h"
 #include "platform/line/SerialOpenText.h"
 #include "platform/base/Signals.h"
 #include "platform/base/PollTimeout.h"
@@ -26,7 +25,6 @@
 namespace vostra {
 namespace {
 
-constexpr int kTtySerialMajor = 4;  // /dev/ttyS*: the on-board UARTs
 // What closing waits for the transmitter beyond the time its queued bytes take at the
 // line's speed; at 300 baud 512 queued bytes alone take about 19 seconds.
 constexpr auto kCloseDrainMargin = std::chrono::seconds(2);
@@ -47,25 +45,13 @@ speed_t speedCode(int speed) {
   }
 }
 
-// An on-board UART that the kernel registered but found no chip for reports its type
-// as unknown; reads and writes on it would go nowhere.
-bool hasHardware(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || major(info.st_rdev) != kTtySerialMajor) return true;
-  serial_struct serial{};
-  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return true;
-  return serial.type != PORT_UNKNOWN;
-}
-
-// The device, opened without becoming our controlling terminal and locked against
-// every other program that honours flock (as serial tools do). deviceUnavailable when it
-// is missing, not a terminal, has no hardware behind it or is held by someone else.
+// The device as the printer's port (opened, a terminal, a UART behind it, locked against
+// every other program that honours flock, as serial tools do); deviceUnavailable for
+// every refusal.
 FileDescriptor openDevice(const std::string& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd || !::isatty(fd.get()) || !hasHardware(fd.get()) ||
-      ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-    throw ErrorCondition(Condition::deviceUnavailable);
-  return fd;
+  OpenedPort port = openPort(path);
+  if (port.access != PortAccess::usable) throw ErrorCondition(Condition::deviceUnavailable);
+  return std::move(port.fd);
 }
 
 // Raw mode with the settings of the open text: every byte passes unchanged, the driver

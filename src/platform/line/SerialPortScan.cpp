@@ -4,7 +4,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <linux/serial.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -56,8 +55,10 @@ PortProbe probeSaying(PortAccess access) {
   return probe;
 }
 
-PortProbe refusedBy(int error, const std::string& path) {
-  PortProbe probe = probeSaying(accessFromOpenError(error));
+// A refusal that the system gave with `error`: for notPermitted who may open the device,
+// for failed the system's words.
+PortProbe refusedBy(PortAccess access, int error, const std::string& path) {
+  PortProbe probe = probeSaying(access);
   if (probe.access == PortAccess::failed) probe.error = std::strerror(error);
   struct stat info {};
   if (probe.access == PortAccess::notPermitted && ::stat(path.c_str(), &info) == 0) {
@@ -154,24 +155,10 @@ std::vector<SerialDevice> scanById(const fs::path& devRoot) {
 
 }  // namespace
 
-PortAccess accessFromOpenError(int error) {
-  switch (error) {
-    case ENOENT: case ENOTDIR: case ELOOP: return PortAccess::missing;
-    case EACCES: case EPERM: case EROFS: return PortAccess::notPermitted;
-    case EBUSY: case EWOULDBLOCK: return PortAccess::inUse;
-    case EIO: case ENXIO: case ENODEV: return PortAccess::noHardware;
-    case EISDIR: case ENOTTY: return PortAccess::notSerial;
-    default: return PortAccess::failed;
-  }
-}
-
 PortProbe probePort(const std::string& path) {
-  FileDescriptor fd = openAsPort(path);
-  if (!fd) return refusedBy(errno, path);
-  if (!::isatty(fd.get())) return probeSaying(PortAccess::notSerial);
-  if (uartTypeOf(fd.get()) == PORT_UNKNOWN) return probeSaying(PortAccess::noHardware);
-  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return refusedBy(errno, path);
-  return {};  // closing gives the lock back
+  OpenedPort port = openPort(path);  // closing it gives the lock back
+  if (port.error != 0) return refusedBy(port.access, port.error, path);
+  return probeSaying(port.access);
 }
 
 SerialInventory scanSerialDevices(const fs::path& devRoot, const fs::path& sysRoot) {

@@ -8,18 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace vostra {
+#include "platform/line/PortOpen.h"
 
-// Why a device can or cannot be opened as a port.
-enum class PortAccess {
-  usable,        // opened, a terminal, the lock taken (and given back)
-  missing,       // no such device, or a link that points at nothing
-  notPermitted,  // this user may not open it
-  inUse,         // another program holds it: its lock, or an exclusive open
-  notSerial,     // opened, but not a terminal
-  noHardware,    // an on-board port with no UART behind it
-  failed,        // any other error of the system
-};
+namespace vostra {
 
 struct PortProbe {
   PortAccess access = PortAccess::usable;
@@ -32,11 +23,7 @@ struct PortProbe {
   std::string error;
 };
 
-// What an error of open(2) on a device says about it.
-PortAccess accessFromOpenError(int error);
-
-// Opens `path` as the program opens a port (read and write, not as the controlling
-// terminal, without waiting for carrier), tries its lock and closes it again.
+// Opens `path` as the program opens a port (openPort), and closes it again.
 PortProbe probePort(const std::string& path);
 
 struct SerialDevice {
