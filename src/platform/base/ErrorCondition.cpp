@@ -1,41 +1,8 @@
 #include "platform/base/ErrorCondition.h"
 
 #include <cerrno>
-#include <utility>
 
 namespace vostra {
-namespace {
-
-struct Message {
-  Condition condition;
-  std::string_view text;
-};
-
-constexpr Message kMessages[] = {
-    {Condition::illegalFunctionCall, "Illegal function call"},
-    {Condition::outOfMemory, "Out of memory"},
-    {Condition::outOfStringSpace, "Out of string space"},
-    {Condition::deviceTimeout, "Device timeout"},
-    {Condition::deviceFault, "Device fault"},
-    {Condition::badFileNameOrNumber, "Bad file name or number"},
-    {Condition::fileNotFound, "File not found"},
-    {Condition::badFileMode, "Bad file mode"},
-    {Condition::fileAlreadyOpen, "File already open"},
-    {Condition::deviceIoError, "Device I/O error"},
-    {Condition::diskFull, "Disk full"},
-    {Condition::inputPastEndOfFile, "Input past end of file"},
-    {Condition::badFileName, "Bad file name"},
-    {Condition::tooManyFiles, "Too many files"},
-    {Condition::deviceUnavailable, "Device unavailable"},
-    {Condition::communicationBufferOverflow, "Communication-buffer overflow"},
-    {Condition::permissionDenied, "Permission denied"},
-    {Condition::diskNotReady, "Disk not ready"},
-    {Condition::diskMediaError, "Disk-media error"},
-    {Condition::pathFileAccessError, "Path/File access error"},
-    {Condition::pathNotFound, "Path not found"},
-};
-
-}  // namespace
 
 ErrorCondition::ErrorCondition(Condition condition, std::source_location where)
     : condition_(condition), where_(where) {}
@@ -47,11 +14,37 @@ std::string ErrorCondition::place() const {
          std::to_string(where_.line()) + ")";
 }
 
+// Every condition has its text: a switch without a default, so that a condition added
+// without one does not build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
 std::string_view conditionMessage(Condition condition) {
-  for (const auto& message : kMessages)
-    if (message.condition == condition) return message.text;
-  return "Unprintable error";
+  switch (condition) {
+    case Condition::illegalFunctionCall: return "Illegal function call";
+    case Condition::outOfMemory: return "Out of memory";
+    case Condition::outOfStringSpace: return "Out of string space";
+    case Condition::deviceTimeout: return "Device timeout";
+    case Condition::deviceFault: return "Device fault";
+    case Condition::badFileNameOrNumber: return "Bad file name or number";
+    case Condition::fileNotFound: return "File not found";
+    case Condition::badFileMode: return "Bad file mode";
+    case Condition::fileAlreadyOpen: return "File already open";
+    case Condition::deviceIoError: return "Device I/O error";
+    case Condition::diskFull: return "Disk full";
+    case Condition::inputPastEndOfFile: return "Input past end of file";
+    case Condition::badFileName: return "Bad file name";
+    case Condition::tooManyFiles: return "Too many files";
+    case Condition::deviceUnavailable: return "Device unavailable";
+    case Condition::communicationBufferOverflow: return "Communication-buffer overflow";
+    case Condition::permissionDenied: return "Permission denied";
+    case Condition::diskNotReady: return "Disk not ready";
+    case Condition::diskMediaError: return "Disk-media error";
+    case Condition::pathFileAccessError: return "Path/File access error";
+    case Condition::pathNotFound: return "Path not found";
+  }
+  return "Unprintable error";  // only a number that names no condition
 }
+#pragma GCC diagnostic pop
 
 Condition conditionForErrno(int error, Condition fallback) {
   switch (error) {

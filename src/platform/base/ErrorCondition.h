@@ -43,7 +43,7 @@ class ErrorCondition : public std::exception {
   Condition condition() const noexcept { return condition_; }
   int number() const noexcept { return static_cast<int>(condition_); }
   const std::source_location& where() const noexcept { return where_; }
-  // "Device timeout" and so on; "Unprintable error" for a condition without a message.
+  // "Device timeout" and so on.
   const char* what() const noexcept override;
   // The function, file and line where the condition was raised, for the fatal message.
   std::string place() const;
