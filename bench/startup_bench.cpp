@@ -1,12 +1,18 @@
-// Whole-program figures for vostra-util at start-up and at rest, measured through the
-// end-to-end harness (the binary in a pseudo-terminal, read through libvterm):
-//   - time from starting the process to the first complete screen (the StatusLine
-//     present up to its last, inverse, cell in column 77), median of 20 runs;
-//   - CPU used by the idle main menu over 10 seconds (utime + stime of the process);
-//   - peak resident memory (VmHWM) after start-up and the idle period.
-// Prints a table; asserts nothing. Run the release build for figures worth quoting.
+// Whole-program figures for vostra-util at start-up and at rest, beside the serial
+// terminals an operator knows, each in a pseudo-terminal of the end-to-end harness (the
+// binary in a pty of 80 x 25, read through libvterm), all in the same run:
+//   - time from the fork to the first complete screen (vostra-util: the StatusLine
+//     present up to its last, inverse, cell in column 77; picocom: "Terminal ready";
+//     tio -x: "Connected"), 20 runs each, the three taking turns run by run so that
+//     the machine's load falls on all of them alike; median, fastest and slowest;
+//   - peak resident memory (VmHWM) of each once it is ready, median of the same runs;
+//   - CPU used by vostra-util's idle main menu over 10 seconds (schedstat nanoseconds
+//     of the process, and utime + stime ticks as a cross-check);
+//   - vostra-util's peak resident memory after start-up and the idle period.
+// Prints a table and key=value lines for bench/run; asserts nothing. Run the release
+// build for figures worth quoting.
 //
-//   startup_bench [--runs N] [--idle SECONDS]
+//   startup_bench [--runs N] [--idle SECONDS] [--util PATH]   (PATH: another build's vostra-util)
 
 #include <csignal>
 #include <cstdio>
@@ -20,15 +26,21 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
+#include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "ProcStat.h"
 #include "UtilProcess.h"
+#include "support/RawPty.h"
 
 namespace {
 
 using namespace vostra::e2e;
+using vostra::bench::readProcFile;
+using vostra::bench::statCpuSeconds;
+using vostra::bench::treeCpuSeconds;
 using Clock = std::chrono::steady_clock;
 
 const std::string kStatusLine = " [COM1:9600,N,8,1], Normal Graphics, Save with DOS Filename" + std::string(17, ' ');
@@ -37,29 +49,11 @@ bool firstScreenComplete(UtilProcess& util) {
   return util.text(25, 2, 77) == kStatusLine && isInverse(util.cell(25, 77));
 }
 
-// utime + stime of `pid`, in clock ticks (fields 14 and 15 of /proc/<pid>/stat).
-long cpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));  // after "pid (comm) "
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) {
-      stime = std::stol(field);
-      break;
-    }
-  }
-  return utime + stime;
-}
-
 // A "VmHWM:" style line of /proc/<pid>/status, in kB; -1 when absent.
 long statusKilobytes(pid_t pid, const std::string& key) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.starts_with(key + ":")) return std::stol(line.substr(key.size() + 1));
-  return -1;
+  const std::string status = readProcFile("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("\n" + key + ":");
+  return at == std::string::npos ? -1 : std::stol(status.substr(at + key.size() + 2));
 }
 
 void endProgram(UtilProcess& util) {
@@ -67,57 +61,113 @@ void endProgram(UtilProcess& util) {
   util.waitExit();
 }
 
-struct StartupTimes {
-  double median = 0, min = 0, max = 0;
+// One program measured from its start to its first complete screen.
+struct Contender {
+  std::string name;  // as printed, and in the keys: vostra, picocom, tio
+  UtilProcess::Options options;
+  std::function<bool(UtilProcess&)> ready;
+  std::vector<double> milliseconds;  // one a run that got ready
+  std::vector<double> peakKilobytes;
   int failures = 0;
 };
 
-StartupTimes measureStartup(int runs) {
-  std::vector<double> times;
-  StartupTimes result;
-  for (int i = 0; i < runs; ++i) {
-    auto start = Clock::now();
-    UtilProcess util;
-    bool complete = util.waitUntil([&] { return firstScreenComplete(util); });
-    auto elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (complete)
-      times.push_back(elapsed);
-    else
-      ++result.failures;
-    endProgram(util);
+// The three contenders; picocom and tio open `line`, vostra-util has no port to open
+// before its first screen.
+std::vector<Contender> contenders(const vostra::testing::RawPty& line, const std::string& util) {
+  auto banner = [](std::string text) {
+    return [text](UtilProcess& util) { return util.output().find(text) != std::string::npos; };
+  };
+  std::vector<Contender> all;
+  UtilProcess::Options ours;
+  ours.program = util;
+  all.push_back({"vostra", ours, firstScreenComplete, {}, {}, 0});
+  for (const char* program : {"picocom", "tio"}) {
+    const std::string path = "/usr/bin/" + std::string(program);
+    if (::access(path.c_str(), X_OK) != 0) {
+      std::printf("%s is not installed: no figures for it (apt-get install %s)\n", program, program);
+      continue;
+    }
+    UtilProcess::Options options;
+    options.program = path;
+    options.arguments = program == std::string("tio") ? std::vector<std::string>{"-x", line.slavePath}
+                                                      : std::vector<std::string>{"-b", "115200", line.slavePath};
+    all.push_back({program, options, banner(program == std::string("tio") ? "Connected" : "Terminal ready"), {}, {}, 0});
   }
-  if (times.empty()) return result;
-  std::sort(times.begin(), times.end());
-  result.median = times.size() % 2 ? times[times.size() / 2]
-                                   : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
-  result.min = times.front();
-  result.max = times.back();
-  return result;
+  return all;
+}
+
+void startOnce(Contender& who) {
+  const auto start = Clock::now();
+  UtilProcess util(who.options);
+  if (!util.waitUntil([&] { return who.ready(util); })) {
+    ++who.failures;
+    endProgram(util);
+    return;
+  }
+  who.milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  util.settle(milliseconds(100));  // what it does right after its first screen counts too
+  who.peakKilobytes.push_back(static_cast<double>(statusKilobytes(util.pid(), "VmHWM")));
+  endProgram(util);
+}
+
+struct Spread {
+  double min = 0, median = 0, max = 0;
+};
+
+Spread spreadOf(std::vector<double> values) {
+  if (values.empty()) return {};
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  return {values.front(), median, values.back()};
 }
 
 struct IdleFigures {
   bool started = false;
-  double cpuPercent = 0;
-  long cpuTicks = 0;  // the measure's resolution is one tick (usually 10 ms)
+  double cpuPercent = 0;  // from schedstat
+  long cpuTicks = 0;      // utime + stime over the same period: the cross-check
   long peakKilobytes = -1;
 };
 
-IdleFigures measureIdle(int seconds) {
+IdleFigures measureIdle(const std::string& program, int seconds) {
   IdleFigures result;
-  UtilProcess util;
+  UtilProcess::Options options;
+  options.program = program;
+  UtilProcess util(options);
   if (!util.waitUntil([&] { return firstScreenComplete(util); })) return result;
   result.started = true;
   util.settle(milliseconds(200));  // let the first paint finish
-  long before = cpuTicks(util.pid());
-  auto start = Clock::now();
+  const double cpuBefore = treeCpuSeconds(util.pid());
+  const double ticksBefore = statCpuSeconds(util.pid());
+  const auto start = Clock::now();
   util.settle(milliseconds(seconds * 1000));
-  long after = cpuTicks(util.pid());
-  double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  result.cpuTicks = after - before;
-  result.cpuPercent = 100.0 * static_cast<double>(after - before) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / wall;
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  result.cpuPercent = 100.0 * (treeCpuSeconds(util.pid()) - cpuBefore) / wall;
+  result.cpuTicks = std::lround((statCpuSeconds(util.pid()) - ticksBefore) * static_cast<double>(::sysconf(_SC_CLK_TCK)));
   result.peakKilobytes = statusKilobytes(util.pid(), "VmHWM");
   endProgram(util);
   return result;
+}
+
+void printStartup(const Contender& who, int runs) {
+  const Spread time = spreadOf(who.milliseconds);
+  const Spread memory = spreadOf(who.peakKilobytes);
+  if (who.milliseconds.empty()) {
+    std::printf("%-10s never ready in %d runs\n", who.name.c_str(), runs);
+    return;
+  }
+  std::printf("%-10s %8.2f %8.2f %8.2f ms %9.2f %6.2f %6.2f MB\n", who.name.c_str(), time.min, time.median,
+              time.max, memory.min / 1024, memory.median / 1024, memory.max / 1024);
+}
+
+void printKeys(const Contender& who) {
+  const Spread time = spreadOf(who.milliseconds);
+  const Spread memory = spreadOf(who.peakKilobytes);
+  if (who.milliseconds.empty()) return;
+  std::printf("startup_ms_%s=%.2f %.2f %.2f\n", who.name.c_str(), time.min, time.median, time.max);
+  std::printf("startup_peak_mb_%s=%.2f %.2f %.2f\n", who.name.c_str(), memory.min / 1024, memory.median / 1024,
+              memory.max / 1024);
+  std::printf("startup_failures_%s=%d\n", who.name.c_str(), who.failures);
 }
 
 }  // namespace
@@ -125,30 +175,40 @@ IdleFigures measureIdle(int seconds) {
 int main(int argc, char** argv) {
   int runs = 20;
   int idleSeconds = 10;
+  std::string util = VOSTRA_UTIL_PATH;
   for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--util") == 0) util = argv[i + 1];
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--idle") == 0) idleSeconds = std::max(1, std::atoi(argv[i + 1]));
   }
-  std::printf("vostra-util: %s\n\n", VOSTRA_UTIL_PATH);
-  StartupTimes startup = measureStartup(runs);
-  IdleFigures idle = measureIdle(idleSeconds);
+  std::printf("vostra-util: %s\n\n", util.c_str());
+  const vostra::testing::RawPty line = vostra::testing::openRawPty();
+  std::vector<Contender> all = contenders(line, util);
+  for (int run = 0; run < runs; ++run)
+    for (Contender& who : all) startOnce(who);
+  IdleFigures idle = measureIdle(util, idleSeconds);
 
-  std::printf("%-44s %14s %10s\n", "figure", "measured", "goal");
-  if (startup.failures < runs) {
-    std::printf("%-44s %11.1f ms %10s\n", ("first complete screen, median of " + std::to_string(runs)).c_str(),
-                startup.median, "< 50 ms");
-    std::printf("%-44s %6.1f-%5.1f ms %10s\n", "  fastest - slowest", startup.min, startup.max, "");
-  }
+  std::printf("first complete screen and peak resident memory (VmHWM) when ready, %d runs each, taking turns\n", runs);
+  std::printf("%-10s %8s %8s %8s    %9s %6s %6s\n", "program", "fastest", "median", "slowest", "least", "median",
+              "most");
+  for (const Contender& who : all) printStartup(who, runs);
   if (idle.started) {
-    std::printf("%-44s %12.2f %% %10s\n", ("idle main menu CPU over " + std::to_string(idleSeconds) + " s").c_str(),
-                idle.cpuPercent, "< 1 %");
-    std::printf("%-44s %11ld    %10s\n", "  clock ticks used (1 tick = 1/CLK_TCK s)", idle.cpuTicks, "");
-    std::printf("%-44s %11.1f MB %10s\n", "peak resident memory (VmHWM)",
-                static_cast<double>(idle.peakKilobytes) / 1024.0, "< 8 MB");
+    std::printf("\nidle main menu CPU over %d s: %.3f %% of one core (schedstat); %ld clock ticks (utime + stime)\n",
+                idleSeconds, idle.cpuPercent, idle.cpuTicks);
+    std::printf("peak resident memory (VmHWM) after the idle period: %.2f MB\n",
+                static_cast<double>(idle.peakKilobytes) / 1024.0);
   }
-  if (startup.failures > 0) std::printf("\n%d start-up runs never showed the complete first screen\n", startup.failures);
+  std::printf("\n");
+  for (const Contender& who : all) printKeys(who);
+  if (idle.started) {
+    std::printf("idle_menu_cpu_percent=%.3f\n", idle.cpuPercent);
+    std::printf("idle_menu_cpu_ticks=%ld\n", idle.cpuTicks);
+    std::printf("idle_peak_mb=%.2f\n", static_cast<double>(idle.peakKilobytes) / 1024.0);
+  }
+  const bool failed = all.front().failures > 0 || !idle.started;
+  if (all.front().failures > 0) std::printf("\n%d start-up runs never showed the complete first screen\n", all.front().failures);
   if (!idle.started) std::printf("\nthe idle run never showed the complete first screen\n");
-  return startup.failures > 0 || !idle.started ? 1 : 0;
+  return failed ? 1 : 0;
 }
 
 #else
