@@ -198,7 +198,8 @@ Result measure(const Run& run) {
   Line line;
   ::fcntl(line.master.get(), F_SETFL, ::fcntl(line.master.get(), F_GETFL) | O_NONBLOCK);
   ::setenv("VOSTRA_COM1", line.path.c_str(), 1);
-  Session session;
+  FileSystem fileSystem;
+  Session session(fileSystem);
   session.settings.baudText = "19200";
 
   BenchTerminal terminal;

@@ -13,6 +13,7 @@
 #include "platform/screen/Console.h"
 #include "platform/screen/CursesTerminal.h"
 #include "platform/base/Signals.h"
+#include "platform/files/FileSystem.h"
 
 namespace vostra {
 namespace {
@@ -39,8 +40,9 @@ int runOnTerminal() {
   CursesTerminal terminal;
   SystemClock clock;
   ConsoleAttachment attachment(terminal, clock);
+  FileSystem fileSystem;
   try {
-    runUnderProgramTrap();
+    runUnderProgramTrap(fileSystem);
   } catch (const ProgramExit& exit) {
     return exit.status;
   }
@@ -48,9 +50,9 @@ int runOnTerminal() {
 
 }  // namespace
 
-void runUnderProgramTrap() {
+void runUnderProgramTrap(FileSystem& fileSystem) {
   for (;;) {
-    Session session;
+    Session session(fileSystem);
     try {
       startUp(session);
     } catch (const ErrorCondition& condition) {

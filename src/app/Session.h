@@ -10,7 +10,12 @@
 
 namespace vostra {
 
+// The file system is the program's, handed in where the program is put together; the
+// host file channel reaches the disk through it.
 struct Session {
+  explicit Session(FileSystem& fileSystem) : fileSystem(fileSystem), hostFile(fileSystem) {}
+
+  FileSystem& fileSystem;
   Settings settings;
   // Channel 1, the printer, and channel 2, the host file. The printer's waits paint the
   // screen: closing it waits for its transmitter (seconds on a slow line).

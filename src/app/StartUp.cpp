@@ -31,7 +31,7 @@ void startUp(Session& session) {
 
 void runMainMenu(Session& session) {
   Menu menu{{"     MAIN MENU    ", " Flash Programming", "   Terminal Mode  ", "    Setup Mode    "}, 1};
-  FlashProgramming flash(session.printer, session.hostFile, session.settings);
+  FlashProgramming flash({session.printer, session.hostFile, session.fileSystem, session.settings});
   SetupMode setup(session.settings);
   for (;;) {
     runRememberedMenu(menu, 3, 3, 30);

@@ -39,8 +39,8 @@ bool confirmModuleOperation(const std::string& title) {
 
 }  // namespace
 
-FlashProgramming::FlashProgramming(SerialChannel& printer, HostFile& hostFile, const Settings& settings)
-    : session_{printer, hostFile, settings},
+FlashProgramming::FlashProgramming(FlashSession session)
+    : session_(session),
       flashMenu_{{" FLASH PROGRAMMING", " List Flash Files ", " Download to Flash", "Print Sample Label",
                   "Copy Module B to A", "  Clear Module A  "},
                  1},

@@ -1,6 +1,7 @@
 #pragma once
-// What flash programming works with: the printer line, the host file channel and the
-// Settings, all owned by the program's session.
+// What flash programming works with: the printer line, the host file channel, the file
+// system the host files are listed from and the Settings, all owned by the program's
+// session.
 
 #include "platform/files/HostFile.h"
 #include "platform/line/SerialChannel.h"
@@ -11,6 +12,7 @@ namespace vostra {
 struct FlashSession {
   SerialChannel& printer;
   HostFile& hostFile;
+  FileSystem& fileSystem;
   const Settings& settings;
 };
 

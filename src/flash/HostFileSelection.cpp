@@ -24,7 +24,7 @@ void clearListArea() {
   console().clearViewport();
 }
 
-void runListStep(ListStep step, std::string_view extension) {
+void runListStep(FileSystem& fs, ListStep step, std::string_view extension) {
   Console& con = console();
   switch (step) {
     case ListStep::rules:
@@ -37,7 +37,7 @@ void runListStep(ListStep step, std::string_view extension) {
       clearListArea();
       break;
     case ListStep::listing:
-      listDirectory("*" + std::string(extension),
+      listDirectory(fs, "*" + std::string(extension),
                     [](std::string_view line) { console().writeLine(line); });
       break;
   }
@@ -117,11 +117,11 @@ TrapOutcome fileListTrap(const ErrorCondition& condition, std::string_view exten
   }
 }
 
-bool showHostFiles(std::string_view extension) {
+bool showHostFiles(FileSystem& fs, std::string_view extension) {
   ListStep step = ListStep::rules;
   for (;;) {
     try {
-      for (; step <= ListStep::listing; step = nextStep(step)) runListStep(step, extension);
+      for (; step <= ListStep::listing; step = nextStep(step)) runListStep(fs, step, extension);
       return true;
     } catch (const ErrorCondition& condition) {
       const TrapOutcome outcome = handleTrapped([&] { return fileListTrap(condition, extension); });
@@ -131,7 +131,7 @@ bool showHostFiles(std::string_view extension) {
   }
   // One more try without a local trap: a second failure reaches the program-wide one.
   clearListArea();
-  runListStep(step, extension);
+  runListStep(fs, step, extension);
   return false;
 }
 
@@ -168,9 +168,10 @@ std::optional<std::string> enterFileName(HostFile& hostFile, std::string_view ex
   }
 }
 
-std::optional<std::string> chooseHostFile(HostFile& hostFile, std::string_view extension,
+std::optional<std::string> chooseHostFile(FileSystem& fs, HostFile& hostFile,
+                                          std::string_view extension,
                                           void (*onEntryCancelled)()) {
-  if (!showHostFiles(extension)) return std::nullopt;
+  if (!showHostFiles(fs, extension)) return std::nullopt;
   std::optional<std::string> name = enterFileName(hostFile, extension);
   hostFile.closeChannel();
   if (!name && onEntryCancelled) onEntryCancelled();

@@ -14,15 +14,16 @@
 namespace vostra {
 
 // Lists the host files whose names end in `extension` between rules on rows 12 and 21,
-// in the list area of rows 13 to 20; false when the listing was cancelled.
-bool showHostFiles(std::string_view extension);
+// in the list area of rows 13 to 20, as `fs` has them; false when the listing was cancelled.
+bool showHostFiles(FileSystem& fs, std::string_view extension);
 // Reads a file name on rows 22 to 24 and opens name + `extension` for reading on
 // `hostFile`, where the caller finds it open; the name typed, nothing when cancelled.
 std::optional<std::string> enterFileName(HostFile& hostFile, std::string_view extension);
 // The file list, then the file name: the base name of an existing host file, whose
 // channel is closed again. When the name entry is cancelled, `onEntryCancelled` runs
 // (when given); a cancelled list leaves its message standing.
-std::optional<std::string> chooseHostFile(HostFile& hostFile, std::string_view extension,
+std::optional<std::string> chooseHostFile(FileSystem& fs, HostFile& hostFile,
+                                          std::string_view extension,
                                           void (*onEntryCancelled)() = nullptr);
 // Reads a label format name (16 characters, spaces allowed) on rows 14 to 17.
 std::optional<std::string> enterLabelFormatName();

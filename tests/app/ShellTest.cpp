@@ -45,7 +45,8 @@ class ShellTest : public testing::ConsoleTest {
     return std::vector<KeyText>(static_cast<std::size_t>(std::abs(to - from)), to > from ? kDown : kUp);
   }
 
-  Session session;
+  FileSystem fileSystem;
+  Session session{fileSystem};
 };
 
 TEST_F(ShellTest, DefaultStatusLineAndOpenText) {
@@ -212,7 +213,7 @@ TEST_F(ShellTest, ARestartStartsANewSessionWithTheDefaults) {
   };
   int status = -1;
   try {
-    runUnderProgramTrap();
+    runUnderProgramTrap(fileSystem);
   } catch (const ProgramExit& exit) {
     status = exit.status;
   }

@@ -65,14 +65,15 @@ class FlashFlowTest : public ConsoleTest {
   // The flash menu and its download menu as a session shows them, from their first opening.
   void runFlashMenu() { flash.run(); }
   void runDownloadMenu() { flash.runDownloadMenu(); }
-  FlashSession session() { return {channel, hostFile, settings}; }
+  FlashSession session() { return {channel, hostFile, fileSystem, settings}; }
 
   PtyPair printer;
-  // What the session owns: the Settings and the two channels.
+  // What the session owns: the Settings and the two channels, and the file system.
+  FileSystem fileSystem;
   Settings settings;
   SerialChannel channel{consoleWaits()};
-  HostFile hostFile;
-  FlashProgramming flash{channel, hostFile, settings};
+  HostFile hostFile{fileSystem};
+  FlashProgramming flash{session()};
   // The printer's answer to the next label format directory request.
   std::string reply;
   // Runs at every wait, before the next step is looked at.

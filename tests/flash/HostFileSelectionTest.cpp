@@ -61,13 +61,13 @@ class HostFileSelectionTest : public testing::ConsoleTest {
   int waits = 0;
   std::vector<std::string> seenRows;
   double start = clock.monotonicSeconds();
-  HostFile hostFile;  // closed first, while the file system it used is still there
+  HostFile hostFile{fs};  // closed first, while the file system it used is still there
 };
 
 TEST_F(HostFileSelectionTest, TheListStandsBetweenRulesBelowTheDirectoryLine) {
   writeFile("demo.pcx", "x");
   writeFile("OTHER.LBL", "x");
-  const bool listed = showHostFiles(".PCX");
+  const bool listed = showHostFiles(fs, ".PCX");
   EXPECT_EQ(rowText(12), kRule);
   EXPECT_EQ(rowText(13), padded(std::filesystem::current_path().string()));
   EXPECT_EQ(rowText(14), padded("DEMO    .PCX"));
@@ -79,7 +79,7 @@ TEST_F(HostFileSelectionTest, TheListStandsBetweenRulesBelowTheDirectoryLine) {
 
 TEST_F(HostFileSelectionTest, NoMatchingFileShowsTheErrorOnRow14AndCancels) {
   for (const char* extension : {".PCX", ".LBL", ".IMG"}) {
-    const bool listed = showHostFiles(extension);
+    const bool listed = showHostFiles(fs, extension);
     EXPECT_EQ(rowText(14), centered("<ERROR - No " + std::string(extension + 1) + " Files Found>"));
     EXPECT_EQ(rowText(15), kBlank);
     EXPECT_FALSE(listed);
@@ -90,7 +90,7 @@ TEST_F(HostFileSelectionTest, TheListIsShownAgainOnRWhenTheDriveWasNotReady) {
   writeFile("DEMO.PCX", "x");
   fs.directoryFailure = {ENOMEDIUM, 2};
   atFirstWait(13, 15, {"x", "r", "R"});
-  const bool listed = showHostFiles(".PCX");
+  const bool listed = showHostFiles(fs, ".PCX");
   ASSERT_EQ(seenRows.size(), 3u);
   EXPECT_EQ(seenRows[0], centered("<ERROR - Drive Not Ready>"));
   EXPECT_EQ(seenRows[1], centered("Press R to retry, Q to quit"));
@@ -106,7 +106,7 @@ TEST_F(HostFileSelectionTest, AFailureWhileATrapHandlesOneIsUntrapped) {
   writeFile("DEMO.PCX", "x");
   fs.directoryFailure = InjectingFileSystem::always(ENOMEDIUM);
   fs.openFailure = InjectingFileSystem::always(ENOMEDIUM);
-  const std::function<void()> steps[] = {[] { showHostFiles(".PCX"); },
+  const std::function<void()> steps[] = {[this] { showHostFiles(fs, ".PCX"); },
                                          [this] {
                                            terminal.typeText("demo\r");
                                            enterFileName(hostFile, ".PCX");
@@ -128,7 +128,7 @@ TEST_F(HostFileSelectionTest, AFailureWhileATrapHandlesOneIsUntrapped) {
 TEST_F(HostFileSelectionTest, TheListIsCancelledOnQWhenTheDriveIsNotReady) {
   fs.directoryFailure = InjectingFileSystem::always(ENOMEDIUM);
   atFirstWait(13, 14, {"a", "\r", "q"});
-  const bool listed = showHostFiles(".PCX");
+  const bool listed = showHostFiles(fs, ".PCX");
   EXPECT_EQ(seenRows[0], centered("<ERROR - Drive Not Ready>"));
   for (int row = 13; row <= 20; ++row) EXPECT_EQ(rowText(row), kBlank) << "row " << row;
   EXPECT_EQ(rowText(12), kRule);
@@ -138,7 +138,7 @@ TEST_F(HostFileSelectionTest, TheListIsCancelledOnQWhenTheDriveIsNotReady) {
 TEST_F(HostFileSelectionTest, AnyOtherListFailureIsTriedOnceMoreAndCancels) {
   writeFile("DEMO.PCX", "x");
   fs.directoryFailure = InjectingFileSystem::once(EIO);
-  const bool listed = showHostFiles(".PCX");
+  const bool listed = showHostFiles(fs, ".PCX");
   EXPECT_EQ(rowText(14), padded("DEMO    .PCX"));
   EXPECT_FALSE(listed);
 }
@@ -147,7 +147,7 @@ TEST_F(HostFileSelectionTest, ASecondOtherListFailureReachesTheProgramWideTrap) 
   writeFile("DEMO.PCX", "x");
   fs.directoryFailure = InjectingFileSystem::always(EIO);
   try {
-    showHostFiles(".PCX");
+    showHostFiles(fs, ".PCX");
     FAIL() << "the second failure was swallowed";
   } catch (const ErrorCondition& condition) {
     EXPECT_EQ(condition.number(), 57);

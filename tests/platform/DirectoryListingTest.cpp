@@ -41,7 +41,7 @@ class DirectoryListingTest : public testing::ConsoleTest {
 
   int listingCondition(std::string_view pattern) {
     try {
-      listDirectory(pattern, showOnConsole);
+      listDirectory(fs, pattern, showOnConsole);
     } catch (const ErrorCondition& condition) {
       return condition.number();
     }
@@ -74,7 +74,7 @@ TEST_F(DirectoryListingTest, EntriesStandFourToARowThenTheFreeSpace) {
     writeFile("OTHER.PCX", "x");
     console().clearScreen();
     console().moveCursor(1, 1);
-    listDirectory("*.LBL", showOnConsole);
+    listDirectory(fs, "*.LBL", showOnConsole);
     EXPECT_EQ(rowText(1), currentPath());
     for (std::size_t i = 0; i < c.rows.size(); ++i)
       EXPECT_EQ(rowText(static_cast<int>(i) + 2), c.rows[i]) << c.files.size() << " files, row " << i + 2;
@@ -94,7 +94,7 @@ TEST_F(DirectoryListingTest, OnlyVisibleEightThreeNamesAreListedUpperCasedAndSor
                            "AA.LBLX", "NOEXT", "AA.PCX", "aa.lbl"})
     writeFile(name, "x");
   std::filesystem::create_directory("sub.lbl");
-  listDirectory("*.lbl", showOnConsole);
+  listDirectory(fs, "*.lbl", showOnConsole);
   EXPECT_EQ(rowText(2), padded(entry("AA", ".LBL") + entry("MID", ".LBL") +
                                entry("SUB", ".LBL", true) + entry("ZZ", ".LBL")));
   EXPECT_EQ(rowText(3), padded(""));
@@ -116,7 +116,7 @@ TEST_F(DirectoryListingTest, ThePatternFollowsDosWildcards) {
   for (const auto& c : cases) {
     console().clearScreen();
     console().moveCursor(1, 1);
-    listDirectory(c.pattern, showOnConsole);
+    listDirectory(fs, c.pattern, showOnConsole);
     EXPECT_EQ(rowText(2), padded(c.row)) << c.pattern;
   }
 }
@@ -124,7 +124,7 @@ TEST_F(DirectoryListingTest, ThePatternFollowsDosWildcards) {
 TEST_F(DirectoryListingTest, AListingInsideAViewportScrollsThere) {
   for (int i = 0; i < 40; ++i) writeFile("F" + std::to_string(100 + i) + ".LBL", "x");
   console().setViewport(13, 20);
-  listDirectory("*.LBL", showOnConsole);
+  listDirectory(fs, "*.LBL", showOnConsole);
   // The line end after the free space scrolls once more at the bottom row.
   EXPECT_EQ(rowText(17), padded(entry("F136", ".LBL") + entry("F137", ".LBL") +
                                 entry("F138", ".LBL") + entry("F139", ".LBL")));
@@ -137,7 +137,7 @@ TEST_F(DirectoryListingTest, AListingInsideAViewportScrollsThere) {
 TEST_F(DirectoryListingTest, TheFreeSpaceComesFromTheFileSystem) {
   fs.fixedFreeBytes.reset();
   writeFile("DEMO.LBL", "x");
-  listDirectory("*.LBL", showOnConsole);
+  listDirectory(fs, "*.LBL", showOnConsole);
   EXPECT_TRUE(std::regex_match(rowText(3), std::regex(" [0-9]+ Bytes free *"))) << rowText(3);
 }
 

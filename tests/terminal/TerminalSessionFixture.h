@@ -156,10 +156,11 @@ class TerminalSession : public ConsoleTest {
 
   ScratchDirectory directory;
   PrinterLine printer;
-  // What the session owns: the Settings and the two channels.
+  // What the session owns: the Settings and the two channels, and the file system.
+  FileSystem fileSystem;
   Settings settings;
   SerialChannel channel{consoleWaits()};
-  HostFile hostFile;
+  HostFile hostFile{fileSystem};
 
  private:
   std::deque<std::function<void()>> steps_;
