@@ -20,13 +20,14 @@
 
 #include "platform/base/FileDescriptor.h"
 #include "platform/line/SerialChannel.h"
+#include "platform/screen/Console.h"
 #include "support/RawPty.h"
 #include "printer/PacedSender.h"
 #include "ui/ConsoleWaits.h"
 #include "platform/base/ControlCharacters.h"
 
 using namespace vostra;
-using Clock = std::chrono::steady_clock;
+using WallClock = std::chrono::steady_clock;
 
 namespace {
 
@@ -56,15 +57,15 @@ double threadCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
+double secondsSince(WallClock::time_point start) {
+  return std::chrono::duration<double>(WallClock::now() - start).count();
 }
 
 void openChannel(SerialChannel& channel) { channel.openChannel("COM1:19200,N,8,1,CS,DS,CD"); }
 
 void throughput() {
   Pty pty;
-  SerialChannel channel{consoleWaits()};
+  SerialChannel channel{consoleWaits(console())};
   openChannel(channel);
   const std::string buffer(32767, 'x');
   constexpr int kRounds = 10;
@@ -74,7 +75,7 @@ void throughput() {
     while (received < buffer.size() * kRounds)
       received += pty.readSome(chunk, sizeof chunk, 1000);
   });
-  auto start = Clock::now();
+  auto start = WallClock::now();
   for (int i = 0; i < kRounds; ++i) PacedSender::send(channel, buffer);
   double elapsed = secondsSince(start);
   printer.join();
@@ -94,7 +95,7 @@ void bytesAfterXoff() {
   long worstWritten = 0, totalWritten = 0;
   for (int trial = 0; trial < kTrials; ++trial) {
     Pty pty;
-    SerialChannel channel{consoleWaits()};
+    SerialChannel channel{consoleWaits(console())};
     openChannel(channel);
     const std::string buffer(20000, 'x');
     std::atomic<long> written{0};
@@ -109,7 +110,7 @@ void bytesAfterXoff() {
       // the sender, which may already have read it.)
       pty.send(kXoff);
       writtenWhenReceivable = written;
-      auto pause = Clock::now();
+      auto pause = WallClock::now();
       while (secondsSince(pause) < 0.1) arrivedAfter += pty.readSome(chunk, sizeof chunk, 10);
       writtenWhenSuspended = written;
       pty.send(kXon);
@@ -138,7 +139,7 @@ void bytesAfterXoff() {
 // The check after one byte found XOFF: CPU while it waits 2 s for XON.
 void cpuWhileSuspended() {
   Pty pty;
-  SerialChannel channel{consoleWaits()};
+  SerialChannel channel{consoleWaits(console())};
   openChannel(channel);
   pty.send(kXoff);
   while (channel.atEnd()) ::usleep(1000);
@@ -147,7 +148,7 @@ void cpuWhileSuspended() {
     pty.send(kXon);
   });
   double cpu = threadCpuSeconds();
-  auto start = Clock::now();
+  auto start = WallClock::now();
   PacedSender::checkReply(channel, channel.bytesWaiting());
   double elapsed = secondsSince(start);
   cpu = threadCpuSeconds() - cpu;
@@ -158,14 +159,14 @@ void cpuWhileSuspended() {
 
 void cpuWhileReadLineWaits() {
   Pty pty;
-  SerialChannel channel{consoleWaits()};
+  SerialChannel channel{consoleWaits(console())};
   openChannel(channel);
   std::thread printer([&] {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     (void)!::write(pty.master.get(), "LINE\r", 5);
   });
   double cpu = threadCpuSeconds();
-  auto start = Clock::now();
+  auto start = WallClock::now();
   std::string line = channel.readLine();
   double elapsed = secondsSince(start);
   cpu = threadCpuSeconds() - cpu;

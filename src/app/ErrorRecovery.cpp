@@ -15,9 +15,9 @@ void showConditionMessage(Condition condition) {
   Console& con = console();
   switch (condition) {
     case Condition::communicationBufferOverflow:
-      showCentered(boxTop(36), true);
-      showCentered(boxRow(kDoubleVertical, " COMMUNICATION BUFFER OVERFLOW ERROR", kDoubleVertical), true);
-      showCentered(boxBottom(36), true);
+      showCentered(console(), boxTop(36), true);
+      showCentered(console(), boxRow(kDoubleVertical, " COMMUNICATION BUFFER OVERFLOW ERROR", kDoubleVertical), true);
+      showCentered(console(), boxBottom(36), true);
       break;
     case Condition::deviceFault: con.writeLine("DEVICE FAULT;"); break;
     case Condition::deviceIoError: con.write("CHECK SCALE, DEVICE I/O OR BAUD RATE ERROR"); break;
@@ -33,7 +33,7 @@ void handleProgramError(Session& session, const ErrorCondition& condition) {
   try {
     Console& con = console();
     con.resetViewport();
-    normalColors();
+    normalColors(console());
     con.clearScreen();
     con.moveCursor(13, 1);
     showConditionMessage(condition.condition());
@@ -52,7 +52,7 @@ void fatalCondition(Session& session, const ErrorCondition& condition) {
   Console& con = console();
   try {
     con.resetViewport();
-    normalColors();
+    normalColors(console());
     con.clearScreen();
     con.writeLine(std::string(condition.what()) + " (condition " +
                   std::to_string(condition.number()) + ")");

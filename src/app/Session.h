@@ -5,6 +5,7 @@
 
 #include "platform/files/HostFile.h"
 #include "platform/line/SerialChannel.h"
+#include "platform/screen/Console.h"
 #include "printer/Settings.h"
 #include "ui/ConsoleWaits.h"
 
@@ -19,7 +20,7 @@ struct Session {
   Settings settings;
   // Channel 1, the printer, and channel 2, the host file. The printer's waits paint the
   // screen: closing it waits for its transmitter (seconds on a slow line).
-  SerialChannel printer{consoleWaits()};
+  SerialChannel printer{consoleWaits(console())};
   HostFile hostFile;
 };
 

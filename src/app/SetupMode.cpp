@@ -75,7 +75,7 @@ SetupMode::SetupMode(Settings& settings)
 
 void SetupMode::runSubMenu(std::size_t item) {
   Menu& menu = subMenus_[item];
-  runRememberedMenu(menu, kSetupItems[item].itemCount, 13, 41);
+  runRememberedMenu(console(), menu, kSetupItems[item].itemCount, 13, 41);
   if (menu.selection != 0) kSetupItems[item].apply(settings_, menu.selection);
 }
 
@@ -85,10 +85,10 @@ void SetupMode::run() {
     con.setViewport(13, 24);
     con.clearViewport();
     con.setViewport(7, 24);
-    runRememberedMenu(setupMenu_, 8, 7, 25);
+    runRememberedMenu(console(), setupMenu_, 8, 7, 25);
     con.setViewport(13, 25);
     if (setupMenu_.selection == 0) {
-      flushKeyboard();
+      flushKeyboard(console());
       con.setViewport(7, 24);
       con.clearViewport();
       return;
@@ -108,10 +108,10 @@ void drawStatusLine(const Settings& settings) {
   Console& con = console();
   con.setViewport(24, 25);
   con.clearViewport();
-  inverseColors();
+  inverseColors(console());
   con.moveCursor(25, 2);
   con.write(statusLineText(settings));
-  normalColors();
+  normalColors(console());
 }
 
 }  // namespace vostra

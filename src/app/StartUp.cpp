@@ -17,14 +17,14 @@ constexpr const char* kTitleLine = " KORVANE VOSTRA MODEL 7316 LABEL PRINTER UTI
 
 void startUp(Session& session) {
   Console& con = console();
-  normalColors();
+  normalColors(console());
   con.clearScreen();
-  inverseColors();
+  inverseColors(console());
   con.moveCursor(1, 12);
   con.writeLine(kTitleLine);
   con.moveCursor(25, 2);
   con.write(statusLineText(session.settings));
-  normalColors();
+  normalColors(console());
   con.setViewport(2, 24);
   runMainMenu(session);
 }
@@ -34,7 +34,7 @@ void runMainMenu(Session& session) {
   FlashProgramming flash({session.printer, session.hostFile, session.fileSystem, session.settings});
   SetupMode setup(session.settings);
   for (;;) {
-    runRememberedMenu(menu, 3, 3, 30);
+    runRememberedMenu(console(), menu, 3, 3, 30);
     switch (menu.selection) {
       case 0:
         if (confirmExit()) endProgram();
@@ -50,7 +50,7 @@ void runMainMenu(Session& session) {
 bool confirmExit() {
   int selection = 2;
   console().setViewport(6, 24);
-  runMenu({"   EXIT PROGRAM   ", "       No         ", "       Yes        "}, 2, selection, 6, 41);
+  runMenu(console(), {"   EXIT PROGRAM   ", "       No         ", "       Yes        "}, 2, selection, 6, 41);
   if (selection == 2) return true;
   console().clearViewport();
   return false;
@@ -58,7 +58,7 @@ bool confirmExit() {
 
 void endProgram() {
   console().resetViewport();
-  normalColors();
+  normalColors(console());
   console().clearScreen();
   console().present();
   throw ProgramExit{0};

@@ -31,10 +31,10 @@ bool finishDownload(const FlashSession& session, const std::string& fileText,
   console().setViewport(12, 24);
   console().clearViewport();
   console().moveCursor(23, 1);
-  showCentered(fileText + " Downloaded", true);
+  showCentered(console(), fileText + " Downloaded", true);
   if (session.settings.sampleLabelChoice != 2) return false;
   if (!sendPaced(session.printer, sample)) return false;
-  showCentered("Printing Sample Label", false);
+  showCentered(console(), "Printing Sample Label", false);
   return true;
 }
 

@@ -32,7 +32,7 @@ void DownloadMenu::run() {
   for (;;) {
     session_.printer.closeChannel();
     console().setViewport(kTopRow, 24);
-    runRememberedMenu(menu_, 3, kTopRow, kLeftColumn);
+    runRememberedMenu(console(), menu_, 3, kTopRow, kLeftColumn);
     switch (menu_.selection) {
       case 0: return leaveDownloadMenu();
       case 1: downloadLabelFormat(session_); break;

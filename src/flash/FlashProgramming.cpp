@@ -31,7 +31,7 @@ bool confirmModuleOperation(const std::string& title) {
   int selection = 1;
   console().setViewport(12, 24);
   console().clearViewport();
-  runMenu({title, "       No         ", "       Yes        "}, 2, selection, 12, 30);
+  runMenu(console(), {title, "       No         ", "       Yes        "}, 2, selection, 12, 30);
   if (selection == 2) return true;
   console().clearViewport();
   return false;
@@ -62,10 +62,10 @@ void FlashProgramming::run() {
   for (;;) {
     session_.printer.closeChannel();
     console().setViewport(3, 24);
-    runRememberedMenu(flashMenu_, 5, 3, 15);
+    runRememberedMenu(console(), flashMenu_, 5, 3, 15);
     switch (flashMenu_.selection) {
       case 0:
-        flushKeyboard();
+        flushKeyboard(console());
         console().clearViewport();
         return;
       case 1: runListFilesMenu(); break;
@@ -81,7 +81,7 @@ void FlashProgramming::runListFilesMenu() {
   for (;;) {
     session_.printer.closeChannel();
     console().setViewport(5, 24);
-    runRememberedMenu(listMenu_, 3, 5, 54);
+    runRememberedMenu(console(), listMenu_, 3, 5, 54);
     if (listMenu_.selection == 0) return leaveListMenu();
     readDirectory(kDirectoryLetters[listMenu_.selection - 1]);
   }
@@ -94,7 +94,7 @@ void FlashProgramming::printStoredLabelFormat() {
   console().clearViewport();
   if (!name) return;
   console().moveCursor(14, 1);
-  showCentered("Printing Label Format: " + *name, true);
+  showCentered(console(), "Printing Label Format: " + *name, true);
   for (const std::string& part : PrinterCommand::printStoredFormat(*name)) session_.printer.write(part);
   session_.printer.closeChannel();
 }

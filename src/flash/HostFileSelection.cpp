@@ -29,9 +29,9 @@ void runListStep(FileSystem& fs, ListStep step, std::string_view extension) {
   switch (step) {
     case ListStep::rules:
       con.setViewport(kRuleTop, kRuleBottom);
-      drawFrameLine();
+      drawFrameLine(console());
       con.moveCursor(kRuleBottom, 1);
-      drawFrameLine();
+      drawFrameLine(console());
       break;
     case ListStep::clearArea:
       clearListArea();
@@ -67,8 +67,8 @@ char retryOrQuit() {
 // after it; R retries, Q cancels the selection.
 TrapOutcome driveNotReady(void (*clearArea)()) {
   clearArea();
-  showCentered("<ERROR - Drive Not Ready>", true);
-  showCentered("Press R to retry, Q to quit", true);
+  showCentered(console(), "<ERROR - Drive Not Ready>", true);
+  showCentered(console(), "Press R to retry, Q to quit", true);
   const char key = retryOrQuit();
   clearArea();
   return key == 'R' ? TrapOutcome::retry : TrapOutcome::cancelled;
@@ -79,7 +79,7 @@ void showForOneSecond(std::string_view text) {
   Console& con = console();
   clearEntryArea();
   con.writeLine();
-  showCentered(text, true);
+  showCentered(console(), text, true);
   con.pause(kMessageSeconds);
   clearEntryArea();
 }
@@ -89,7 +89,7 @@ void showForOneSecond(std::string_view text) {
 // a time, each try a second of message, and Esc would wait behind all of it.
 TrapOutcome refuseName(std::string_view message) {
   showForOneSecond(message);
-  flushKeyboard();
+  flushKeyboard(console());
   return TrapOutcome::restartStep;
 }
 
@@ -100,7 +100,7 @@ std::string askFileName() {
   con.moveCursor(23, 20);
   con.write("Enter Filename");
   con.moveCursor(22, 46);
-  return runTextField(kNameFieldChars, 8);
+  return runTextField(console(), kNameFieldChars, 8);
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ std::string askFileName() {
 TrapOutcome fileListTrap(const ErrorCondition& condition, std::string_view extension) {
   switch (condition.condition()) {
     case Condition::fileNotFound:
-      showCentered("<ERROR - No " + std::string(lastThree(extension)) + " Files Found>", true);
+      showCentered(console(), "<ERROR - No " + std::string(lastThree(extension)) + " Files Found>", true);
       return TrapOutcome::cancelled;
     case Condition::diskNotReady:
       return driveNotReady(clearListArea);
@@ -183,7 +183,7 @@ std::optional<std::string> enterLabelFormatName() {
   con.moveCursor(14, 50);
   con.write("Enter Label Format Name:");
   con.moveCursor(15, 55);
-  std::string name = runTextField(std::string(kNameFieldChars) + " ", 16);
+  std::string name = runTextField(console(), std::string(kNameFieldChars) + " ", 16);
   con.moveCursor(14, 50);
   con.writeLine(std::string(24, ' '));
   if (name.empty()) return std::nullopt;

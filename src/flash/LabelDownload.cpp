@@ -24,7 +24,7 @@ std::string enterMemIdNumber() {
   con.moveCursor(23, 10);
   con.write("Enter Format ID Number 00 to 99");
   con.moveCursor(22, 56);
-  return runTextField("0123456789", 2);
+  return runTextField(console(), "0123456789", 2);
 }
 
 // The store command that follows the data in `namingMode`; none in mode 2.
@@ -48,7 +48,7 @@ void sendLabelFormat(const FlashSession& session, const std::string& fileName,
   console().setViewport(22, 24);
   console().clearViewport();
   console().writeLine();
-  showCentered("Downloading Label Format: " + fileText, true);
+  showCentered(console(), "Downloading Label Format: " + fileText, true);
 
   const int namingMode = session.settings.namingMode;
   std::string labelData =

@@ -15,9 +15,9 @@ constexpr int kPageLines = 10;
 void drawRules() {
   Console& con = console();
   con.setViewport(12, 24);
-  drawFrameLine();
+  drawFrameLine(console());
   con.moveCursor(24, 1);
-  drawFrameLine();
+  drawFrameLine(console());
   con.setViewport(13, 23);
   con.clearViewport();
 }
@@ -27,14 +27,14 @@ void showNoResponse() {
   con.setViewport(12, 24);
   con.clearViewport();
   con.moveCursor(15, 1);
-  showCentered("No Response From Printer", true);
+  showCentered(console(), "No Response From Printer", true);
 }
 
 // The page prompt: waits for any key (Esc included) and leaves the prompt in the listing.
 // The reply lines that arrive meanwhile are taken from the driver into the queue, to be
 // listed after the key.
 void pauseForKey(SerialChannel& printer) {
-  showCentered(" - More, Press any key. - ", false);
+  showCentered(console(), " - More, Press any key. - ", false);
   console().waitKey([&printer] { printer.bytesWaiting(); });
   console().writeLine();
 }
@@ -58,7 +58,7 @@ class Listing {
   // The end of the reply; true when at least one line was shown.
   bool end(ReplyEnd how) const {
     if (how == ReplyEnd::escape)
-      showCentered("READ ABORTED", false);
+      showCentered(console(), "READ ABORTED", false);
     else if (!shownAny_)
       showNoResponse();
     return shownAny_;

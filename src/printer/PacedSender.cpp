@@ -42,9 +42,9 @@ SendResult check(SerialChannel& channel, int waitingCount) {
   if (reply == kOverflowReport) console().writeLine("Buffer Overflow");
   if (reply != kXoff) return SendResult::completed;
 
-  showCentered("TRANSMISSION STOPPED", true);
+  showCentered(console(), "TRANSMISSION STOPPED", true);
   const bool resumed = awaitXon(channel);  // the wait paints the screen
-  showCentered(resumed ? "TRANSMISSION RESTARTED" : "TRANSMISSION ABORTED", true);
+  showCentered(console(), resumed ? "TRANSMISSION RESTARTED" : "TRANSMISSION ABORTED", true);
   return resumed ? SendResult::completed : SendResult::aborted;
 }
 
@@ -55,7 +55,7 @@ bool writeByte(SerialChannel& channel, std::string_view byte) {
     channel.write(byte, escapeTyped);
     return true;
   } catch (const WriteCancelled&) {
-    showCentered("TRANSMISSION ABORTED", true);
+    showCentered(console(), "TRANSMISSION ABORTED", true);
     return false;
   }
 }

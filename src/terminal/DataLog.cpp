@@ -12,7 +12,7 @@ constexpr int kNoticeRow = 23;
 
 void showNotice(std::string_view text) {
   console().moveCursor(kNoticeRow, 1);
-  showCentered(text, false);
+  showCentered(console(), text, false);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TerminalSession::~TerminalSession() {
 }
 
 void TerminalSession::start(std::string_view openText) {
-  normalColors();
+  normalColors(console());
   console().setViewport(2, 24);
   console().clearViewport();
   drawTerminalScreen();
@@ -181,7 +181,7 @@ void TerminalSession::startNewRow() {
 }
 
 void TerminalSession::leave() {
-  flushKeyboard();
+  flushKeyboard(console());
   console().setViewport(2, 24);
   console().clearViewport();
   printer_.closeChannel();

@@ -24,12 +24,12 @@ void drawEchoBox() {
 }
 
 void drawHeadings() {
-  inverseColors();
+  inverseColors(console());
   console().moveCursor(7, 23);
   console().write("ASCII HEX VALUE");
   console().moveCursor(7, 63);
   console().write("ACSII CHARACTER");
-  normalColors();
+  normalColors(console());
 }
 
 }  // namespace
@@ -46,8 +46,8 @@ void drawEmptyPanel() {
 
 void drawTerminalScreen() {
   console().moveCursor(2, 1);
-  showCentered(kHelpAltOne, true);
-  showCentered(kHelpAltCL, true);
+  showCentered(console(), kHelpAltOne, true);
+  showCentered(console(), kHelpAltCL, true);
   drawEchoBox();
   drawHeadings();
   console().moveCursor(8, 1);

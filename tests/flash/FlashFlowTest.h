@@ -71,7 +71,7 @@ class FlashFlowTest : public ConsoleTest {
   // What the session owns: the Settings and the two channels, and the file system.
   FileSystem fileSystem;
   Settings settings;
-  SerialChannel channel{consoleWaits()};
+  SerialChannel channel{consoleWaits(console())};
   HostFile hostFile{fileSystem};
   FlashProgramming flash{session()};
   // The printer's answer to the next label format directory request.

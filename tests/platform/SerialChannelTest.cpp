@@ -46,7 +46,7 @@ class SerialChannelTest : public ::testing::Test {
   FakeClock clock;
   FakeTerminal terminal;
   PtyPair pty;
-  SerialChannel channel{consoleWaits()};
+  SerialChannel channel{consoleWaits(console())};
 };
 
 // A channel handed no waits sleeps on its line alone, until the byte comes: the console
@@ -331,7 +331,7 @@ TEST_F(SerialChannelTest, AnOpenChannelCannotBeOpenedAgain) {
 
 TEST_F(SerialChannelTest, APortHeldByAnotherChannelIsUnavailable) {
   open();
-  SerialChannel other{consoleWaits()};
+  SerialChannel other{consoleWaits(console())};
   EXPECT_EQ(conditionOf([&] { other.openChannel(kOpenText); }), 68);
   EXPECT_FALSE(other.isOpen());
   channel.closeChannel();

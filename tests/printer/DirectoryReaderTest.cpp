@@ -46,7 +46,7 @@ class DirectoryReaderTest : public testing::ConsoleTest {
   }
 
   testing::PtyPair printer;
-  SerialChannel channel{consoleWaits()};
+  SerialChannel channel{consoleWaits(console())};
   double start = 0, elapsed = 0;
 };
 

@@ -59,7 +59,7 @@ class PacedSenderTest : public ::testing::Test {
   FakeClock clock;
   FakeTerminal terminal{&clock};
   testing::PtyPair pty;
-  SerialChannel channel{consoleWaits()};
+  SerialChannel channel{consoleWaits(console())};
 };
 
 TEST_F(PacedSenderTest, AnEmptyBufferWritesAndReadsNothing) {

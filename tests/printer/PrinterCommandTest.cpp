@@ -54,7 +54,7 @@ TEST(PrinterCommand, ModuleCommandsOnTheLineCarryTwoCrs) {
   FakeTerminal terminal(&clock);
   console().attach(&terminal, &clock);
   testing::PtyPair pty;
-  SerialChannel channel{consoleWaits()};
+  SerialChannel channel{consoleWaits(console())};
   channel.openChannel("COM1:9600,N,8,1,CS,DS,CD");
   channel.writeLine(pc::copyModuleBToA());
   EXPECT_EQ(pty.receive(4), "\x02" "C\r\r");

@@ -159,7 +159,7 @@ class TerminalSession : public ConsoleTest {
   // What the session owns: the Settings and the two channels, and the file system.
   FileSystem fileSystem;
   Settings settings;
-  SerialChannel channel{consoleWaits()};
+  SerialChannel channel{consoleWaits(console())};
   HostFile hostFile{fileSystem};
 
  private:

@@ -37,7 +37,7 @@ class TextFieldTest : public testing::ConsoleTest {
       }
     };
     console().moveCursor(22, 46);
-    return runTextField(allowed, maxLength);
+    return runTextField(console(), allowed, maxLength);
   }
 
   std::size_t fieldWidth = 12;
@@ -58,7 +58,7 @@ TEST_F(TextFieldTest, TheBoxIsDrawnAtTheCursorWithABlockCursorInside) {
     terminal.type("\r");
   };
   console().moveCursor(22, 46);
-  runTextField(kNameChars, 8);
+  runTextField(console(), kNameChars, 8);
   EXPECT_EQ(top, " \xC9" + std::string(10, '\xCD') + "\xBB ");
   EXPECT_EQ(bottom, " \xC8" + std::string(10, '\xCD') + "\xBC ");
 }
