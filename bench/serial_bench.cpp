@@ -61,11 +61,20 @@ double secondsSince(WallClock::time_point start) {
   return std::chrono::duration<double>(WallClock::now() - start).count();
 }
 
+// The console of a run that no one watches: it paints nothing and reads no keys, as the
+// transfer's waits and messages still go through it.
+struct Screenless {
+  NullTerminal terminal;
+  SystemClock clock;
+  Console console{terminal, clock};
+};
+
 void openChannel(SerialChannel& channel) { channel.openChannel("COM1:19200,N,8,1,CS,DS,CD"); }
 
 void throughput() {
   Pty pty;
-  SerialChannel channel{consoleWaits(console())};
+  Screenless screen;
+  SerialChannel channel{consoleWaits(screen.console)};
   openChannel(channel);
   const std::string buffer(32767, 'x');
   constexpr int kRounds = 10;
@@ -76,7 +85,7 @@ void throughput() {
       received += pty.readSome(chunk, sizeof chunk, 1000);
   });
   auto start = WallClock::now();
-  for (int i = 0; i < kRounds; ++i) PacedSender::send(channel, buffer);
+  for (int i = 0; i < kRounds; ++i) PacedSender::send(screen.console, channel, buffer);
   double elapsed = secondsSince(start);
   printer.join();
   std::printf("paced send throughput: %.0f B/s (%d x %zu bytes in %.3f s; goal >= 200000)\n",
@@ -95,7 +104,8 @@ void bytesAfterXoff() {
   long worstWritten = 0, totalWritten = 0;
   for (int trial = 0; trial < kTrials; ++trial) {
     Pty pty;
-    SerialChannel channel{consoleWaits(console())};
+    Screenless screen;
+    SerialChannel channel{consoleWaits(screen.console)};
     openChannel(channel);
     const std::string buffer(20000, 'x');
     std::atomic<long> written{0};
@@ -120,7 +130,7 @@ void bytesAfterXoff() {
     for (char byte : buffer) {
       channel.write({&byte, 1});
       ++written;
-      PacedSender::checkReply(channel, channel.bytesWaiting());
+      PacedSender::checkReply(screen.console, channel, channel.bytesWaiting());
     }
     printer.join();
     long reaction = std::max(0L, writtenWhenSuspended - writtenWhenReceivable);
@@ -139,7 +149,8 @@ void bytesAfterXoff() {
 // The check after one byte found XOFF: CPU while it waits 2 s for XON.
 void cpuWhileSuspended() {
   Pty pty;
-  SerialChannel channel{consoleWaits(console())};
+  Screenless screen;
+  SerialChannel channel{consoleWaits(screen.console)};
   openChannel(channel);
   pty.send(kXoff);
   while (channel.atEnd()) ::usleep(1000);
@@ -149,7 +160,7 @@ void cpuWhileSuspended() {
   });
   double cpu = threadCpuSeconds();
   auto start = WallClock::now();
-  PacedSender::checkReply(channel, channel.bytesWaiting());
+  PacedSender::checkReply(screen.console, channel, channel.bytesWaiting());
   double elapsed = secondsSince(start);
   cpu = threadCpuSeconds() - cpu;
   printer.join();
@@ -159,7 +170,8 @@ void cpuWhileSuspended() {
 
 void cpuWhileReadLineWaits() {
   Pty pty;
-  SerialChannel channel{consoleWaits(console())};
+  Screenless screen;
+  SerialChannel channel{consoleWaits(screen.console)};
   openChannel(channel);
   std::thread printer([&] {
     std::this_thread::sleep_for(std::chrono::seconds(2));

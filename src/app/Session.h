@@ -11,16 +11,19 @@
 
 namespace vostra {
 
-// The file system is the program's, handed in where the program is put together; the
-// host file channel reaches the disk through it.
+// The console and the file system are the program's, handed in where the program is put
+// together: every screen of the session draws on the console, and the host file channel
+// reaches the disk through the file system.
 struct Session {
-  explicit Session(FileSystem& fileSystem) : fileSystem(fileSystem), hostFile(fileSystem) {}
+  Session(Console& console, FileSystem& fileSystem)
+      : console(console), fileSystem(fileSystem), printer(consoleWaits(console)), hostFile(fileSystem) {}
 
+  Console& console;
   FileSystem& fileSystem;
   Settings settings;
   // Channel 1, the printer, and channel 2, the host file. The printer's waits paint the
   // screen: closing it waits for its transmitter (seconds on a slow line).
-  SerialChannel printer{consoleWaits(console())};
+  SerialChannel printer;
   HostFile hostFile;
 };
 

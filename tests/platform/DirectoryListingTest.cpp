@@ -28,14 +28,11 @@ std::string entry(std::string base, std::string ext, bool directory = false) {
   return base + ext + (directory ? "<DIR> " : "      ");
 }
 
-// The lines as the file selection shows them: each written with a line end.
-void showOnConsole(std::string_view line) { console().writeLine(line); }
-
 class DirectoryListingTest : public testing::ConsoleTest {
  protected:
   DirectoryListingTest() {
-    console().resetViewport();
-    console().clearScreen();
+    console.resetViewport();
+    console.clearScreen();
     fs.fixedFreeBytes = 123456;
   }
 
@@ -47,6 +44,9 @@ class DirectoryListingTest : public testing::ConsoleTest {
     }
     return 0;
   }
+
+  // The lines as the file selection shows them: each written with a line end.
+  const LineSink showOnConsole = [this](std::string_view line) { console.writeLine(line); };
 
   static std::string currentPath() { return padded(std::filesystem::current_path().string()); }
 
@@ -72,8 +72,8 @@ TEST_F(DirectoryListingTest, EntriesStandFourToARowThenTheFreeSpace) {
     ScratchDirectory directory;
     for (const auto& name : c.files) writeFile(name, "x");
     writeFile("OTHER.PCX", "x");
-    console().clearScreen();
-    console().moveCursor(1, 1);
+    console.clearScreen();
+    console.moveCursor(1, 1);
     listDirectory(fs, "*.LBL", showOnConsole);
     EXPECT_EQ(rowText(1), currentPath());
     for (std::size_t i = 0; i < c.rows.size(); ++i)
@@ -114,8 +114,8 @@ TEST_F(DirectoryListingTest, ThePatternFollowsDosWildcards) {
       {".\\*.PCX", entry("DATA", ".PCX")},
   };
   for (const auto& c : cases) {
-    console().clearScreen();
-    console().moveCursor(1, 1);
+    console.clearScreen();
+    console.moveCursor(1, 1);
     listDirectory(fs, c.pattern, showOnConsole);
     EXPECT_EQ(rowText(2), padded(c.row)) << c.pattern;
   }
@@ -123,7 +123,7 @@ TEST_F(DirectoryListingTest, ThePatternFollowsDosWildcards) {
 
 TEST_F(DirectoryListingTest, AListingInsideAViewportScrollsThere) {
   for (int i = 0; i < 40; ++i) writeFile("F" + std::to_string(100 + i) + ".LBL", "x");
-  console().setViewport(13, 20);
+  console.setViewport(13, 20);
   listDirectory(fs, "*.LBL", showOnConsole);
   // The line end after the free space scrolls once more at the bottom row.
   EXPECT_EQ(rowText(17), padded(entry("F136", ".LBL") + entry("F137", ".LBL") +
@@ -151,8 +151,8 @@ TEST_F(DirectoryListingTest, FailuresAfterTheDirectoryLineRaiseTheirConditions) 
   const Case cases[] = {
       {"NODIR\\*.LBL", 0, 53}, {"*.LBL", ENOMEDIUM, 71}, {"*.LBL", EMEDIUMTYPE, 72}, {"*.LBL", ENOENT, 53}};
   for (const auto& c : cases) {
-    console().clearScreen();
-    console().moveCursor(1, 1);
+    console.clearScreen();
+    console.moveCursor(1, 1);
     fs.directoryFailure = InjectingFileSystem::once(c.error);
     EXPECT_EQ(listingCondition(c.pattern), c.condition) << c.pattern << " errno " << c.error;
     EXPECT_EQ(rowText(1), currentPath());
