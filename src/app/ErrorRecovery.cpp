@@ -15,7 +15,9 @@ void showConditionMessage(Console& console, Condition condition) {
   switch (condition) {
     case Condition::communicationBufferOverflow:
       showCentered(console, boxTop(36), true);
-      showCentered(console, boxRow(kDoubleVertical, " COMMUNICATION BUFFER OVERFLOW ERROR", kDoubleVertical), true);
+      showCentered(console,
+                   boxRow(kDoubleVertical, " COMMUNICATION BUFFER OVERFLOW ERROR", kDoubleVertical),
+                   true);
       showCentered(console, boxBottom(36), true);
       break;
     case Condition::deviceFault: console.writeLine("DEVICE FAULT;"); break;

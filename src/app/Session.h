@@ -16,7 +16,10 @@ namespace vostra {
 // reaches the disk through the file system.
 struct Session {
   Session(Console& console, FileSystem& fileSystem)
-      : console(console), fileSystem(fileSystem), printer(consoleWaits(console)), hostFile(fileSystem) {}
+      : console(console),
+        fileSystem(fileSystem),
+        printer(consoleWaits(console)),
+        hostFile(fileSystem) {}
 
   Console& console;
   FileSystem& fileSystem;

@@ -29,7 +29,8 @@ void startUp(Session& session) {
 
 void runMainMenu(Session& session) {
   Menu menu{{"     MAIN MENU    ", " Flash Programming", "   Terminal Mode  ", "    Setup Mode    "}, 1};
-  FlashProgramming flash({session.console, session.printer, session.hostFile, session.fileSystem, session.settings});
+  FlashProgramming flash(
+      {session.console, session.printer, session.hostFile, session.fileSystem, session.settings});
   SetupMode setup(session.console, session.settings);
   for (;;) {
     runRememberedMenu(session.console, menu, 3, 3, 30);
@@ -38,7 +39,9 @@ void runMainMenu(Session& session) {
         if (confirmExit(session.console)) endProgram(session.console);
         break;
       case 1: flash.run(); break;
-      case 2: runTerminal(session.console, session.printer, session.hostFile, openText(session.settings)); break;
+      case 2:
+        runTerminal(session.console, session.printer, session.hostFile, openText(session.settings));
+        break;
       case 3: setup.run(); break;
     }
     session.console.setViewport(2, 24);
@@ -48,7 +51,8 @@ void runMainMenu(Session& session) {
 bool confirmExit(Console& console) {
   int selection = 2;
   console.setViewport(6, 24);
-  runMenu(console, {"   EXIT PROGRAM   ", "       No         ", "       Yes        "}, 2, selection, 6, 41);
+  runMenu(console, {"   EXIT PROGRAM   ", "       No         ", "       Yes        "}, 2, selection,
+          6, 41);
   if (selection == 2) return true;
   console.clearViewport();
   return false;

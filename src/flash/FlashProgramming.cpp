@@ -53,7 +53,8 @@ void FlashProgramming::sendModuleCommand(const std::string& command) {
 }
 
 bool FlashProgramming::readDirectory(char typeLetter) {
-  return vostra::readDirectory(session_.console, session_.printer, openText(session_.settings), typeLetter);
+  return vostra::readDirectory(session_.console, session_.printer, openText(session_.settings),
+                               typeLetter);
 }
 
 void FlashProgramming::run() {
@@ -98,11 +99,13 @@ void FlashProgramming::printStoredLabelFormat() {
 }
 
 void FlashProgramming::copyModuleBToA() {
-  if (confirmModuleOperation(session_.console, " Copy Mod B to A? ")) sendModuleCommand(PrinterCommand::copyModuleBToA());
+  if (confirmModuleOperation(session_.console, " Copy Mod B to A? "))
+    sendModuleCommand(PrinterCommand::copyModuleBToA());
 }
 
 void FlashProgramming::clearModuleA() {
-  if (confirmModuleOperation(session_.console, "  CLEAR MODULE A? ")) sendModuleCommand(PrinterCommand::clearModuleA());
+  if (confirmModuleOperation(session_.console, "  CLEAR MODULE A? "))
+    sendModuleCommand(PrinterCommand::clearModuleA());
 }
 
 }  // namespace vostra

@@ -101,7 +101,8 @@ std::string askFileName(Console& console) {
 
 }  // namespace
 
-TrapOutcome fileListTrap(Console& console, const ErrorCondition& condition, std::string_view extension) {
+TrapOutcome fileListTrap(Console& console, const ErrorCondition& condition,
+                         std::string_view extension) {
   switch (condition.condition()) {
     case Condition::fileNotFound:
       showCentered(console, "<ERROR - No " + std::string(lastThree(extension)) + " Files Found>", true);
@@ -117,10 +118,12 @@ bool showHostFiles(Console& console, FileSystem& fs, std::string_view extension)
   ListStep step = ListStep::rules;
   for (;;) {
     try {
-      for (; step <= ListStep::listing; step = nextStep(step)) runListStep(console, fs, step, extension);
+      for (; step <= ListStep::listing; step = nextStep(step))
+        runListStep(console, fs, step, extension);
       return true;
     } catch (const ErrorCondition& condition) {
-      const TrapOutcome outcome = handleTrapped([&] { return fileListTrap(console, condition, extension); });
+      const TrapOutcome outcome =
+          handleTrapped([&] { return fileListTrap(console, condition, extension); });
       if (outcome == TrapOutcome::cancelled) return false;
       if (outcome == TrapOutcome::otherFailure) break;
     }
@@ -145,7 +148,8 @@ TrapOutcome fileNameTrap(Console& console, const ErrorCondition& condition) {
   }
 }
 
-std::optional<std::string> enterFileName(Console& console, HostFile& hostFile, std::string_view extension) {
+std::optional<std::string> enterFileName(Console& console, HostFile& hostFile,
+                                         std::string_view extension) {
   for (;;) {
     std::string name;
     TrapOutcome outcome = TrapOutcome::retry;

@@ -10,7 +10,8 @@ namespace vostra {
 // sample label the channel stays open for the download menu to close.
 void downloadImage(const FlashSession& session, std::string_view extension,
                    std::string_view typeLetter) {
-  const std::optional<std::string> fileName = chooseHostFile(session.console, session.fileSystem, session.hostFile, extension);
+  const std::optional<std::string> fileName =
+      chooseHostFile(session.console, session.fileSystem, session.hostFile, extension);
   if (!fileName) return;
   const std::string hostName = *fileName + std::string(extension);
   // The header goes out at once, before the file is read; the sender's messages then

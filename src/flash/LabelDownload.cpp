@@ -72,7 +72,8 @@ std::string cleanLabelFile(std::string_view labelData, int namingMode) {
 }
 
 void downloadLabelFormat(const FlashSession& session) {
-  const std::optional<std::string> fileName = chooseHostFile(session.console, session.fileSystem, session.hostFile, kExtension, clearDownloadRows);
+  const std::optional<std::string> fileName = chooseHostFile(
+      session.console, session.fileSystem, session.hostFile, kExtension, clearDownloadRows);
   if (!fileName) return;
   std::string fileText = *fileName + std::string(kExtension);
   std::string memIdNumber;

@@ -14,8 +14,9 @@
 namespace vostra {
 
 // Opens `printer` with `openText`; "LOG.DAT" goes to `logFile`; the screen and the keys
-// are `console`'s. Called with the viewport at rows 2 to 24; returns with those rows cleared, the viewport there and the serial
-// channel closed. Failures reach the program-wide trap.
+// are `console`'s. Called with the viewport at rows 2 to 24; returns with those rows
+// cleared, the viewport there and the serial channel closed. Failures reach the
+// program-wide trap.
 void runTerminal(Console& console, SerialChannel& printer, HostFile& logFile,
                  std::string_view openText);
 

@@ -7,7 +7,9 @@ namespace vostra {
 LineWaits consoleWaits(Console& console) {
   return {
       .beforeDrain = [&console] { console.present(); },
-      .beforeWait = [&console](std::chrono::milliseconds timeout) { return console.refresh(timeout); },
+      .beforeWait = [&console](std::chrono::milliseconds timeout) {
+        return console.refresh(timeout);
+      },
       .awaitInput = [&console](std::chrono::milliseconds timeout, int fd, bool keyboard) {
         console.idle(timeout, {&fd, 1}, keyboard);
       },

@@ -23,7 +23,8 @@ void drawFrame(Console& console, const MenuDef& menu, int top, int left) {
   console.writeLine(boxRow(kLeftTee, std::string(20, kSingleHorizontal), kRightTee));
 }
 
-void drawItems(Console& console, const MenuDef& menu, int itemCount, int selection, int top, int left) {
+void drawItems(Console& console, const MenuDef& menu, int itemCount, int selection, int top,
+               int left) {
   for (int i = 1; i <= itemCount; ++i) {
     console.moveCursor(top + 2 + i, left);
     normalColors(console);
@@ -39,7 +40,8 @@ void drawItems(Console& console, const MenuDef& menu, int itemCount, int selecti
 
 }  // namespace
 
-void runMenu(Console& console, const MenuDef& menu, int itemCount, int& selection, int topRow, int leftColumn) {
+void runMenu(Console& console, const MenuDef& menu, int itemCount, int& selection, int topRow,
+             int leftColumn) {
   const KeyText up{'\0', 72}, down{'\0', 80};
   drawFrame(console, menu, topRow, leftColumn);
   for (;;) {

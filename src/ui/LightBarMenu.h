@@ -23,7 +23,8 @@ struct Menu {
 // Draws `menu` on `console` with `itemCount` items, box top-left at (topRow, leftColumn), and
 // returns when Enter or Esc is pressed; `selection` is the item highlighted first and,
 // on return, the chosen item or 0 after Esc.
-void runMenu(Console& console, const MenuDef& menu, int itemCount, int& selection, int topRow, int leftColumn);
+void runMenu(Console& console, const MenuDef& menu, int itemCount, int& selection, int topRow,
+             int leftColumn);
 
 // Opens `menu` under the remembered-selection convention: a 0 selection falls back to
 // the remembered one, which then becomes the one opened.

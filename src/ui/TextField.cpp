@@ -13,7 +13,8 @@ void drawBox(Console& console, int row, int column, int maxLength) {
   console.moveCursor(row, column);
   console.write(boxTop(inner));
   console.moveCursor(row + 1, column);
-  console.write(boxRow(kDoubleVertical, std::string(static_cast<std::size_t>(inner), ' '), kDoubleVertical));
+  console.write(
+      boxRow(kDoubleVertical, std::string(static_cast<std::size_t>(inner), ' '), kDoubleVertical));
   console.moveCursor(row + 2, column);
   console.write(boxBottom(inner));
   console.moveCursor(row + 1, column + 2);
