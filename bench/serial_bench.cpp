@@ -20,13 +20,14 @@
 
 #include "platform/base/FileDescriptor.h"
 #include "platform/line/SerialChannel.h"
+#include "platform/screen/Console.h"
 #include "support/RawPty.h"
 #include "printer/PacedSender.h"
 #include "ui/ConsoleWaits.h"
 #include "platform/base/ControlCharacters.h"
 
 using namespace vostra;
-using Clock = std::chrono::steady_clock;
+using WallClock = std::chrono::steady_clock;
 
 namespace {
 
@@ -56,15 +57,24 @@ double threadCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
+double secondsSince(WallClock::time_point start) {
+  return std::chrono::duration<double>(WallClock::now() - start).count();
 }
+
+// The console of a run that no one watches: it paints nothing and reads no keys, as the
+// transfer's waits and messages still go through it.
+struct Screenless {
+  NullTerminal terminal;
+  SystemClock clock;
+  Console console{terminal, clock};
+};
 
 void openChannel(SerialChannel& channel) { channel.openChannel("COM1:19200,N,8,1,CS,DS,CD"); }
 
 void throughput() {
   Pty pty;
-  SerialChannel channel{consoleWaits()};
+  Screenless screen;
+  SerialChannel channel{consoleWaits(screen.console)};
   openChannel(channel);
   const std::string buffer(32767, 'x');
   constexpr int kRounds = 10;
@@ -74,8 +84,8 @@ void throughput() {
     while (received < buffer.size() * kRounds)
       received += pty.readSome(chunk, sizeof chunk, 1000);
   });
-  auto start = Clock::now();
-  for (int i = 0; i < kRounds; ++i) PacedSender::send(channel, buffer);
+  auto start = WallClock::now();
+  for (int i = 0; i < kRounds; ++i) PacedSender::send(screen.console, channel, buffer);
   double elapsed = secondsSince(start);
   printer.join();
   std::printf("paced send throughput: %.0f B/s (%d x %zu bytes in %.3f s; goal >= 200000)\n",
@@ -94,7 +104,8 @@ void bytesAfterXoff() {
   long worstWritten = 0, totalWritten = 0;
   for (int trial = 0; trial < kTrials; ++trial) {
     Pty pty;
-    SerialChannel channel{consoleWaits()};
+    Screenless screen;
+    SerialChannel channel{consoleWaits(screen.console)};
     openChannel(channel);
     const std::string buffer(20000, 'x');
     std::atomic<long> written{0};
@@ -109,7 +120,7 @@ void bytesAfterXoff() {
       // the sender, which may already have read it.)
       pty.send(kXoff);
       writtenWhenReceivable = written;
-      auto pause = Clock::now();
+      auto pause = WallClock::now();
       while (secondsSince(pause) < 0.1) arrivedAfter += pty.readSome(chunk, sizeof chunk, 10);
       writtenWhenSuspended = written;
       pty.send(kXon);
@@ -119,7 +130,7 @@ void bytesAfterXoff() {
     for (char byte : buffer) {
       channel.write({&byte, 1});
       ++written;
-      PacedSender::checkReply(channel, channel.bytesWaiting());
+      PacedSender::checkReply(screen.console, channel, channel.bytesWaiting());
     }
     printer.join();
     long reaction = std::max(0L, writtenWhenSuspended - writtenWhenReceivable);
@@ -138,7 +149,8 @@ void bytesAfterXoff() {
 // The check after one byte found XOFF: CPU while it waits 2 s for XON.
 void cpuWhileSuspended() {
   Pty pty;
-  SerialChannel channel{consoleWaits()};
+  Screenless screen;
+  SerialChannel channel{consoleWaits(screen.console)};
   openChannel(channel);
   pty.send(kXoff);
   while (channel.atEnd()) ::usleep(1000);
@@ -147,8 +159,8 @@ void cpuWhileSuspended() {
     pty.send(kXon);
   });
   double cpu = threadCpuSeconds();
-  auto start = Clock::now();
-  PacedSender::checkReply(channel, channel.bytesWaiting());
+  auto start = WallClock::now();
+  PacedSender::checkReply(screen.console, channel, channel.bytesWaiting());
   double elapsed = secondsSince(start);
   cpu = threadCpuSeconds() - cpu;
   printer.join();
@@ -158,14 +170,15 @@ void cpuWhileSuspended() {
 
 void cpuWhileReadLineWaits() {
   Pty pty;
-  SerialChannel channel{consoleWaits()};
+  Screenless screen;
+  SerialChannel channel{consoleWaits(screen.console)};
   openChannel(channel);
   std::thread printer([&] {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     (void)!::write(pty.master.get(), "LINE\r", 5);
   });
   double cpu = threadCpuSeconds();
-  auto start = Clock::now();
+  auto start = WallClock::now();
   std::string line = channel.readLine();
   double elapsed = secondsSince(start);
   cpu = threadCpuSeconds() - cpu;

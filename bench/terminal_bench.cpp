@@ -198,19 +198,20 @@ Result measure(const Run& run) {
   Line line;
   ::fcntl(line.master.get(), F_SETFL, ::fcntl(line.master.get(), F_GETFL) | O_NONBLOCK);
   ::setenv("VOSTRA_COM1", line.path.c_str(), 1);
-  Session session;
-  session.settings.baudText = "19200";
-
   BenchTerminal terminal;
   if (run.logging) terminal.typeFirst(KeyText{'\0', 38});  // Alt-L
-  console().attach(&terminal, nullptr);
-  console().setViewport(2, 24);
+  SystemClock clock;
+  Console console(terminal, clock);
+  console.setViewport(2, 24);
+  FileSystem fileSystem;
+  Session session(console, fileSystem);
+  session.settings.baudText = "19200";
 
   Result result;
   std::thread feeder([&] { feed(line, terminal, run, result); });
   const auto wallStart = Clock::now();
   try {
-    runTerminal(session.printer, session.hostFile, openText(session.settings));
+    runTerminal(session.console, session.printer, session.hostFile, openText(session.settings));
   } catch (const ErrorCondition& condition) {
     result.condition = condition.number();
     terminal.finish();
@@ -219,7 +220,6 @@ Result measure(const Run& run) {
   result.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
   feeder.join();
   closeAllChannels(session);
-  console().attach(nullptr, nullptr);
   return result;
 }
 

@@ -270,8 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool cursorCodes = input.ConsumeBool();
   vostra::FakeClock clock;
   BeepCounter terminal;
-  Console con;
-  con.attach(&terminal, &clock);
+  Console con(terminal, clock);
   fillScreen(con);
   Model model;
   takeFrom(model, con);
@@ -344,6 +343,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
   }
-  con.attach(nullptr, nullptr);
   return 0;
 }

@@ -97,7 +97,7 @@ struct Setup {
   NoWaitTerminal terminal;
   vostra::FakeClock clock;
   PrinterLine line;
-  Setup() { vostra::console().attach(&terminal, &clock); }
+  vostra::Console console{terminal, clock};
 };
 
 Setup* setup = nullptr;
@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > kLongestInput) return -1;  // not added to the corpus
   const std::string sent(reinterpret_cast<const char*>(data), size);
 
-  SerialChannel channel{vostra::consoleWaits()};
+  SerialChannel channel{vostra::consoleWaits(setup->console)};
   channel.openChannel("COM1:9600,N,8,1,CS,DS,CD");
   const std::size_t doubled = static_cast<std::size_t>(std::count(sent.begin(), sent.end(), '\xff'));
   setup->line.send(sent, sent.size() + doubled);

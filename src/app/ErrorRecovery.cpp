@@ -11,18 +11,19 @@ namespace {
 
 constexpr double kPauseSeconds = 2.0;
 
-void showConditionMessage(Condition condition) {
-  Console& con = console();
+void showConditionMessage(Console& console, Condition condition) {
   switch (condition) {
     case Condition::communicationBufferOverflow:
-      showCentered(boxTop(36), true);
-      showCentered(boxRow(kDoubleVertical, " COMMUNICATION BUFFER OVERFLOW ERROR", kDoubleVertical), true);
-      showCentered(boxBottom(36), true);
+      showCentered(console, boxTop(36), true);
+      showCentered(console,
+                   boxRow(kDoubleVertical, " COMMUNICATION BUFFER OVERFLOW ERROR", kDoubleVertical),
+                   true);
+      showCentered(console, boxBottom(36), true);
       break;
-    case Condition::deviceFault: con.writeLine("DEVICE FAULT;"); break;
-    case Condition::deviceIoError: con.write("CHECK SCALE, DEVICE I/O OR BAUD RATE ERROR"); break;
-    case Condition::deviceUnavailable: con.write("CAN'T OPEN COM PORT"); break;
-    case Condition::deviceTimeout: con.write("DEVICE TIMEOUT"); break;
+    case Condition::deviceFault: console.writeLine("DEVICE FAULT;"); break;
+    case Condition::deviceIoError: console.write("CHECK SCALE, DEVICE I/O OR BAUD RATE ERROR"); break;
+    case Condition::deviceUnavailable: console.write("CAN'T OPEN COM PORT"); break;
+    case Condition::deviceTimeout: console.write("DEVICE TIMEOUT"); break;
     default: break;
   }
 }
@@ -31,17 +32,17 @@ void showConditionMessage(Condition condition) {
 
 void handleProgramError(Session& session, const ErrorCondition& condition) {
   try {
-    Console& con = console();
-    con.resetViewport();
-    normalColors();
-    con.clearScreen();
-    con.moveCursor(13, 1);
-    showConditionMessage(condition.condition());
-    con.resetViewport();
+    Console& console = session.console;
+    console.resetViewport();
+    normalColors(console);
+    console.clearScreen();
+    console.moveCursor(13, 1);
+    showConditionMessage(console, condition.condition());
+    console.resetViewport();
     // The message is up before closing waits for the transmitter, which can take
     // seconds on a slow line; the pause follows the close.
     session.printer.closeChannel();
-    con.pause(kPauseSeconds);
+    console.pause(kPauseSeconds);
     closeAllChannels(session);
   } catch (const ErrorCondition& second) {
     fatalCondition(session, second);
@@ -49,23 +50,23 @@ void handleProgramError(Session& session, const ErrorCondition& condition) {
 }
 
 void fatalCondition(Session& session, const ErrorCondition& condition) {
-  Console& con = console();
+  Console& console = session.console;
   try {
-    con.resetViewport();
-    normalColors();
-    con.clearScreen();
-    con.writeLine(std::string(condition.what()) + " (condition " +
+    console.resetViewport();
+    normalColors(console);
+    console.clearScreen();
+    console.writeLine(std::string(condition.what()) + " (condition " +
                   std::to_string(condition.number()) + ")");
-    con.writeLine("in " + condition.place());
-    con.writeLine("Hit any key to return to system");
-    con.setCursorVisible(true);
+    console.writeLine("in " + condition.place());
+    console.writeLine("Hit any key to return to system");
+    console.setCursorVisible(true);
   } catch (const ErrorCondition&) {
     // The console itself failed: there is nothing left to show.
   }
   // The message is up before closing waits for the printer's transmitter.
   closeAllChannels(session);
   try {
-    con.waitKey();
+    console.waitKey();
   } catch (const ErrorCondition&) {
   }
   throw ProgramExit{1};

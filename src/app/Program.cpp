@@ -13,6 +13,7 @@
 #include "platform/screen/Console.h"
 #include "platform/screen/CursesTerminal.h"
 #include "platform/base/Signals.h"
+#include "platform/files/FileSystem.h"
 
 namespace vostra {
 namespace {
@@ -26,21 +27,14 @@ constexpr const char* kUsage =
     "--list-ports prints the serial devices of this machine, where COM1: and COM2:\n"
     "lead now, and whether this user may open each of them.\n";
 
-// Attaches the terminal and clock to the console for as long as it lives.
-class ConsoleAttachment {
- public:
-  ConsoleAttachment(Terminal& terminal, Clock& clock) { console().attach(&terminal, &clock); }
-  ~ConsoleAttachment() { console().attach(nullptr, nullptr); }
-  ConsoleAttachment(const ConsoleAttachment&) = delete;
-  ConsoleAttachment& operator=(const ConsoleAttachment&) = delete;
-};
-
 int runOnTerminal() {
   CursesTerminal terminal;
   SystemClock clock;
-  ConsoleAttachment attachment(terminal, clock);
+  // The one console and the one file system of the process, handed to everything below.
+  Console console(terminal, clock);
+  FileSystem fileSystem;
   try {
-    runUnderProgramTrap();
+    runUnderProgramTrap(console, fileSystem);
   } catch (const ProgramExit& exit) {
     return exit.status;
   }
@@ -48,9 +42,9 @@ int runOnTerminal() {
 
 }  // namespace
 
-void runUnderProgramTrap() {
+void runUnderProgramTrap(Console& console, FileSystem& fileSystem) {
   for (;;) {
-    Session session;
+    Session session(console, fileSystem);
     try {
       startUp(session);
     } catch (const ErrorCondition& condition) {

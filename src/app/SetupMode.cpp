@@ -63,8 +63,9 @@ const std::array<SetupItem, 8> kSetupItems{{
 
 }  // namespace
 
-SetupMode::SetupMode(Settings& settings)
-    : settings_(settings),
+SetupMode::SetupMode(Console& console, Settings& settings)
+    : console_(console),
+      settings_(settings),
       setupMenu_{{"    SETUP MENU    ", "     Com Port     ", "    Baud Rate     ", "    Parity Bit    ",
                   "    Data Bits     ", "    Stop Bits     ", "Print Sample Label", " Image Orientation",
                   " Flash Label Name "},
@@ -75,27 +76,26 @@ SetupMode::SetupMode(Settings& settings)
 
 void SetupMode::runSubMenu(std::size_t item) {
   Menu& menu = subMenus_[item];
-  runRememberedMenu(menu, kSetupItems[item].itemCount, 13, 41);
+  runRememberedMenu(console_, menu, kSetupItems[item].itemCount, 13, 41);
   if (menu.selection != 0) kSetupItems[item].apply(settings_, menu.selection);
 }
 
 void SetupMode::run() {
-  Console& con = console();
   for (;;) {
-    con.setViewport(13, 24);
-    con.clearViewport();
-    con.setViewport(7, 24);
-    runRememberedMenu(setupMenu_, 8, 7, 25);
-    con.setViewport(13, 25);
+    console_.setViewport(13, 24);
+    console_.clearViewport();
+    console_.setViewport(7, 24);
+    runRememberedMenu(console_, setupMenu_, 8, 7, 25);
+    console_.setViewport(13, 25);
     if (setupMenu_.selection == 0) {
-      flushKeyboard();
-      con.setViewport(7, 24);
-      con.clearViewport();
+      flushKeyboard(console_);
+      console_.setViewport(7, 24);
+      console_.clearViewport();
       return;
     }
     runSubMenu(static_cast<std::size_t>(setupMenu_.selection - 1));
-    con.clearViewport();
-    drawStatusLine(settings_);
+    console_.clearViewport();
+    drawStatusLine(console_, settings_);
   }
 }
 
@@ -104,14 +104,13 @@ std::string statusLineText(const Settings& settings) {
          settings.printDownloadText;
 }
 
-void drawStatusLine(const Settings& settings) {
-  Console& con = console();
-  con.setViewport(24, 25);
-  con.clearViewport();
-  inverseColors();
-  con.moveCursor(25, 2);
-  con.write(statusLineText(settings));
-  normalColors();
+void drawStatusLine(Console& console, const Settings& settings) {
+  console.setViewport(24, 25);
+  console.clearViewport();
+  inverseColors(console);
+  console.moveCursor(25, 2);
+  console.write(statusLineText(settings));
+  normalColors(console);
 }
 
 }  // namespace vostra

@@ -2,7 +2,6 @@
 
 #include "app/SetupMode.h"
 #include "flash/FlashProgramming.h"
-#include "platform/screen/Console.h"
 #include "platform/base/Signals.h"
 #include "terminal/TerminalMode.h"
 #include "ui/Layout.h"
@@ -16,51 +15,54 @@ constexpr const char* kTitleLine = " KORVANE VOSTRA MODEL 7316 LABEL PRINTER UTI
 }  // namespace
 
 void startUp(Session& session) {
-  Console& con = console();
-  normalColors();
-  con.clearScreen();
-  inverseColors();
-  con.moveCursor(1, 12);
-  con.writeLine(kTitleLine);
-  con.moveCursor(25, 2);
-  con.write(statusLineText(session.settings));
-  normalColors();
-  con.setViewport(2, 24);
+  normalColors(session.console);
+  session.console.clearScreen();
+  inverseColors(session.console);
+  session.console.moveCursor(1, 12);
+  session.console.writeLine(kTitleLine);
+  session.console.moveCursor(25, 2);
+  session.console.write(statusLineText(session.settings));
+  normalColors(session.console);
+  session.console.setViewport(2, 24);
   runMainMenu(session);
 }
 
 void runMainMenu(Session& session) {
   Menu menu{{"     MAIN MENU    ", " Flash Programming", "   Terminal Mode  ", "    Setup Mode    "}, 1};
-  FlashProgramming flash(session.printer, session.hostFile, session.settings);
-  SetupMode setup(session.settings);
+  FlashProgramming flash(
+      {session.console, session.printer, session.hostFile, session.fileSystem, session.settings});
+  SetupMode setup(session.console, session.settings);
   for (;;) {
-    runRememberedMenu(menu, 3, 3, 30);
+    runRememberedMenu(session.console, menu, 3, 3, 30);
     switch (menu.selection) {
       case 0:
-        if (confirmExit()) endProgram();
+        if (confirmExit(session.console)) endProgram(session.console);
         break;
       case 1: flash.run(); break;
-      case 2: runTerminal(session.printer, session.hostFile, openText(session.settings)); break;
+      case 2:
+        runTerminal(session.console, session.printer, session.hostFile, openText(session.settings));
+        break;
       case 3: setup.run(); break;
     }
-    console().setViewport(2, 24);
+    session.console.setViewport(2, 24);
   }
 }
 
-bool confirmExit() {
+bool confirmExit(Console& console) {
   int selection = 2;
-  console().setViewport(6, 24);
-  runMenu({"   EXIT PROGRAM   ", "       No         ", "       Yes        "}, 2, selection, 6, 41);
+  console.setViewport(6, 24);
+  runMenu(console, {"   EXIT PROGRAM   ", "       No         ", "       Yes        "}, 2, selection,
+          6, 41);
   if (selection == 2) return true;
-  console().clearViewport();
+  console.clearViewport();
   return false;
 }
 
-void endProgram() {
-  console().resetViewport();
-  normalColors();
-  console().clearScreen();
-  console().present();
+void endProgram(Console& console) {
+  console.resetViewport();
+  normalColors(console);
+  console.clearScreen();
+  console.present();
   throw ProgramExit{0};
 }
 

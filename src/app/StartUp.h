@@ -1,6 +1,6 @@
 #pragma once
-// The program's entry screen: draws the title and the StatusLine, and runs the main
-// menu until the operator confirms the exit.
+// The program's entry screen: draws the title and the StatusLine on the session's
+// console, and runs the main menu until the operator confirms the exit.
 
 #include "app/Session.h"
 
@@ -12,8 +12,8 @@ void startUp(Session& session);
 // session.
 void runMainMenu(Session& session);
 // True when the operator chose the Yes item.
-bool confirmExit();
+bool confirmExit(Console& console);
 // Clears the whole screen and ends the process with status 0.
-[[noreturn]] void endProgram();
+[[noreturn]] void endProgram(Console& console);
 
 }  // namespace vostra

@@ -22,19 +22,19 @@ std::string readWholeHostFile(HostFile& hostFile, const std::string& name) {
   return data;
 }
 
-bool sendPaced(SerialChannel& printer, std::string_view bytes) {
-  return PacedSender::send(printer, bytes) == SendResult::completed;
+bool sendPaced(Console& console, SerialChannel& printer, std::string_view bytes) {
+  return PacedSender::send(console, printer, bytes) == SendResult::completed;
 }
 
 bool finishDownload(const FlashSession& session, const std::string& fileText,
                     std::string_view sample) {
-  console().setViewport(12, 24);
-  console().clearViewport();
-  console().moveCursor(23, 1);
-  showCentered(fileText + " Downloaded", true);
+  session.console.setViewport(12, 24);
+  session.console.clearViewport();
+  session.console.moveCursor(23, 1);
+  showCentered(session.console, fileText + " Downloaded", true);
   if (session.settings.sampleLabelChoice != 2) return false;
-  if (!sendPaced(session.printer, sample)) return false;
-  showCentered("Printing Sample Label", false);
+  if (!sendPaced(session.console, session.printer, sample)) return false;
+  showCentered(session.console, "Printing Sample Label", false);
   return true;
 }
 

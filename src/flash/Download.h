@@ -14,10 +14,10 @@ namespace vostra {
 // A file longer than the longest text raises illegalFunctionCall before anything is read.
 std::string readWholeHostFile(HostFile& hostFile, const std::string& name);
 
-// Sends `bytes` to the printer through the PacedSender; false when the operator gave
-// the transfer up with Esc while the printer held XOFF, after which nothing more of
-// the download is sent.
-bool sendPaced(SerialChannel& printer, std::string_view bytes);
+// Sends `bytes` to the printer through the PacedSender, its messages on `console`;
+// false when the operator gave the transfer up with Esc while the printer held XOFF,
+// after which nothing more of the download is sent.
+bool sendPaced(Console& console, SerialChannel& printer, std::string_view bytes);
 
 // Rows 12 to 24 cleared and "<fileText> Downloaded" centred on row 23; then, when the
 // Settings ask for a sample label, `sample` paced and "Printing Sample Label" after it.

@@ -4,7 +4,6 @@
 
 #include "flash/ImageDownload.h"
 #include "flash/LabelDownload.h"
-#include "platform/screen/Console.h"
 
 namespace vostra {
 namespace {
@@ -12,14 +11,13 @@ namespace {
 constexpr int kTopRow = 5, kLeftColumn = 54;
 
 // Blanks the menu box and what stood below it, as the flash menu expects on return.
-void leaveDownloadMenu() {
-  Console& con = console();
+void leaveDownloadMenu(Console& console) {
   for (int row = kTopRow; row <= 12; ++row) {
-    con.moveCursor(row, kLeftColumn);
-    con.write(std::string(24, ' '));
+    console.moveCursor(row, kLeftColumn);
+    console.write(std::string(24, ' '));
   }
-  con.setViewport(11, 24);
-  con.clearViewport();
+  console.setViewport(11, 24);
+  console.clearViewport();
 }
 
 }  // namespace
@@ -31,10 +29,10 @@ DownloadMenu::DownloadMenu(FlashSession session)
 void DownloadMenu::run() {
   for (;;) {
     session_.printer.closeChannel();
-    console().setViewport(kTopRow, 24);
-    runRememberedMenu(menu_, 3, kTopRow, kLeftColumn);
+    session_.console.setViewport(kTopRow, 24);
+    runRememberedMenu(session_.console, menu_, 3, kTopRow, kLeftColumn);
     switch (menu_.selection) {
-      case 0: return leaveDownloadMenu();
+      case 0: return leaveDownloadMenu(session_.console);
       case 1: downloadLabelFormat(session_); break;
       case 2: downloadImage(session_, ".PCX", session_.settings.pcxTypeLetter); break;
       case 3: downloadImage(session_, ".IMG", session_.settings.imgTypeLetter); break;

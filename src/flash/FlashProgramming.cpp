@@ -3,7 +3,6 @@
 #include <string>
 
 #include "flash/HostFileSelection.h"
-#include "platform/screen/Console.h"
 #include "printer/DirectoryReader.h"
 #include "printer/PrinterCommand.h"
 #include "ui/Layout.h"
@@ -15,32 +14,31 @@ namespace {
 constexpr char kDirectoryLetters[] = {'L', 'G', 'F'};
 
 // Blanks the list menu box and the rows below it before returning to the flash menu.
-void leaveListMenu() {
-  Console& con = console();
+void leaveListMenu(Console& console) {
   for (int row = 5; row <= 11; ++row) {
-    con.moveCursor(row, 54);
-    con.write(std::string(24, ' '));
+    console.moveCursor(row, 54);
+    console.write(std::string(24, ' '));
   }
-  con.setViewport(11, 24);
-  con.clearViewport();
+  console.setViewport(11, 24);
+  console.clearViewport();
 }
 
 // A confirmation that starts on the No item; true for the Yes item. On No or Esc the
 // confirmation rows are cleared again.
-bool confirmModuleOperation(const std::string& title) {
+bool confirmModuleOperation(Console& console, const std::string& title) {
   int selection = 1;
-  console().setViewport(12, 24);
-  console().clearViewport();
-  runMenu({title, "       No         ", "       Yes        "}, 2, selection, 12, 30);
+  console.setViewport(12, 24);
+  console.clearViewport();
+  runMenu(console, {title, "       No         ", "       Yes        "}, 2, selection, 12, 30);
   if (selection == 2) return true;
-  console().clearViewport();
+  console.clearViewport();
   return false;
 }
 
 }  // namespace
 
-FlashProgramming::FlashProgramming(SerialChannel& printer, HostFile& hostFile, const Settings& settings)
-    : session_{printer, hostFile, settings},
+FlashProgramming::FlashProgramming(FlashSession session)
+    : session_(session),
       flashMenu_{{" FLASH PROGRAMMING", " List Flash Files ", " Download to Flash", "Print Sample Label",
                   "Copy Module B to A", "  Clear Module A  "},
                  1},
@@ -51,22 +49,23 @@ FlashProgramming::FlashProgramming(SerialChannel& printer, HostFile& hostFile, c
 void FlashProgramming::sendModuleCommand(const std::string& command) {
   session_.printer.openChannel(openText(session_.settings));
   session_.printer.writeLine(command);
-  console().clearViewport();
+  session_.console.clearViewport();
 }
 
 bool FlashProgramming::readDirectory(char typeLetter) {
-  return vostra::readDirectory(session_.printer, openText(session_.settings), typeLetter);
+  return vostra::readDirectory(session_.console, session_.printer, openText(session_.settings),
+                               typeLetter);
 }
 
 void FlashProgramming::run() {
   for (;;) {
     session_.printer.closeChannel();
-    console().setViewport(3, 24);
-    runRememberedMenu(flashMenu_, 5, 3, 15);
+    session_.console.setViewport(3, 24);
+    runRememberedMenu(session_.console, flashMenu_, 5, 3, 15);
     switch (flashMenu_.selection) {
       case 0:
-        flushKeyboard();
-        console().clearViewport();
+        flushKeyboard(session_.console);
+        session_.console.clearViewport();
         return;
       case 1: runListFilesMenu(); break;
       case 2: runDownloadMenu(); break;
@@ -80,31 +79,33 @@ void FlashProgramming::run() {
 void FlashProgramming::runListFilesMenu() {
   for (;;) {
     session_.printer.closeChannel();
-    console().setViewport(5, 24);
-    runRememberedMenu(listMenu_, 3, 5, 54);
-    if (listMenu_.selection == 0) return leaveListMenu();
+    session_.console.setViewport(5, 24);
+    runRememberedMenu(session_.console, listMenu_, 3, 5, 54);
+    if (listMenu_.selection == 0) return leaveListMenu(session_.console);
     readDirectory(kDirectoryLetters[listMenu_.selection - 1]);
   }
 }
 
 void FlashProgramming::printStoredLabelFormat() {
   if (!readDirectory('L')) return;
-  const std::optional<std::string> name = enterLabelFormatName();
-  console().setViewport(12, 24);
-  console().clearViewport();
+  const std::optional<std::string> name = enterLabelFormatName(session_.console);
+  session_.console.setViewport(12, 24);
+  session_.console.clearViewport();
   if (!name) return;
-  console().moveCursor(14, 1);
-  showCentered("Printing Label Format: " + *name, true);
+  session_.console.moveCursor(14, 1);
+  showCentered(session_.console, "Printing Label Format: " + *name, true);
   for (const std::string& part : PrinterCommand::printStoredFormat(*name)) session_.printer.write(part);
   session_.printer.closeChannel();
 }
 
 void FlashProgramming::copyModuleBToA() {
-  if (confirmModuleOperation(" Copy Mod B to A? ")) sendModuleCommand(PrinterCommand::copyModuleBToA());
+  if (confirmModuleOperation(session_.console, " Copy Mod B to A? "))
+    sendModuleCommand(PrinterCommand::copyModuleBToA());
 }
 
 void FlashProgramming::clearModuleA() {
-  if (confirmModuleOperation("  CLEAR MODULE A? ")) sendModuleCommand(PrinterCommand::clearModuleA());
+  if (confirmModuleOperation(session_.console, "  CLEAR MODULE A? "))
+    sendModuleCommand(PrinterCommand::clearModuleA());
 }
 
 }  // namespace vostra

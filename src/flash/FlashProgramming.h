@@ -12,7 +12,7 @@ namespace vostra {
 
 class FlashProgramming {
  public:
-  FlashProgramming(SerialChannel& printer, HostFile& hostFile, const Settings& settings);
+  explicit FlashProgramming(FlashSession session);
 
   // Shows the flash menu until Esc; closes the printer channel each time it is shown
   // and discards keys typed ahead when it is left.

@@ -2,7 +2,6 @@
 
 #include "flash/Download.h"
 #include "flash/HostFileSelection.h"
-#include "platform/screen/Console.h"
 #include "printer/PrinterCommand.h"
 
 namespace vostra {
@@ -11,7 +10,8 @@ namespace vostra {
 // sample label the channel stays open for the download menu to close.
 void downloadImage(const FlashSession& session, std::string_view extension,
                    std::string_view typeLetter) {
-  const std::optional<std::string> fileName = chooseHostFile(session.hostFile, extension);
+  const std::optional<std::string> fileName =
+      chooseHostFile(session.console, session.fileSystem, session.hostFile, extension);
   if (!fileName) return;
   const std::string hostName = *fileName + std::string(extension);
   // The header goes out at once, before the file is read; the sender's messages then
@@ -19,8 +19,8 @@ void downloadImage(const FlashSession& session, std::string_view extension,
   session.printer.openChannel(openText(session.settings));
   session.printer.write(PrinterCommand::imageStoreHeader(typeLetter, *fileName));
   std::string imageData = readWholeHostFile(session.hostFile, hostName);
-  console().setViewport(22, 24);
-  if (!sendPaced(session.printer, imageData)) return;
+  session.console.setViewport(22, 24);
+  if (!sendPaced(session.console, session.printer, imageData)) return;
   if (finishDownload(session, hostName, PrinterCommand::imageSample(*fileName)))
     session.printer.closeChannel();
 }

@@ -2,7 +2,6 @@
 
 #include "flash/Download.h"
 #include "flash/HostFileSelection.h"
-#include "platform/screen/Console.h"
 #include "printer/PrinterCommand.h"
 #include "ui/Layout.h"
 #include "ui/TextField.h"
@@ -17,14 +16,13 @@ constexpr std::string_view kStoreTrailer = "sAVOSTRA\r\n";
 constexpr std::string_view kEndTrailer = "E\r\n";
 
 // The MEMID number typed at "Enter Format ID Number 00 to 99"; empty when cancelled.
-std::string enterMemIdNumber() {
-  Console& con = console();
-  con.setViewport(22, 24);
-  con.clearViewport();
-  con.moveCursor(23, 10);
-  con.write("Enter Format ID Number 00 to 99");
-  con.moveCursor(22, 56);
-  return runTextField("0123456789", 2);
+std::string enterMemIdNumber(Console& console) {
+  console.setViewport(22, 24);
+  console.clearViewport();
+  console.moveCursor(23, 10);
+  console.write("Enter Format ID Number 00 to 99");
+  console.moveCursor(22, 56);
+  return runTextField(console, "0123456789", 2);
 }
 
 // The store command that follows the data in `namingMode`; none in mode 2.
@@ -35,9 +33,9 @@ std::string storeCommand(int namingMode, const std::string& fileName, const std:
 }
 
 // Rows 12 to 24 cleared: the file list, the entry rows and the messages below it.
-void clearDownloadRows() {
-  console().setViewport(12, 24);
-  console().clearViewport();
+void clearDownloadRows(Console& console) {
+  console.setViewport(12, 24);
+  console.clearViewport();
 }
 
 // Everything after the last answer: the progress line on row 23 below the file list,
@@ -45,18 +43,18 @@ void clearDownloadRows() {
 // mode, paced, with the sender's messages scrolling in rows 22 to 24 from row 24.
 void sendLabelFormat(const FlashSession& session, const std::string& fileName,
                      const std::string& fileText, const std::string& memIdNumber) {
-  console().setViewport(22, 24);
-  console().clearViewport();
-  console().writeLine();
-  showCentered("Downloading Label Format: " + fileText, true);
+  session.console.setViewport(22, 24);
+  session.console.clearViewport();
+  session.console.writeLine();
+  showCentered(session.console, "Downloading Label Format: " + fileText, true);
 
   const int namingMode = session.settings.namingMode;
   std::string labelData =
       cleanLabelFile(readWholeHostFile(session.hostFile, fileName + std::string(kExtension)), namingMode);
   session.printer.openChannel(openText(session.settings));
-  if (!sendPaced(session.printer, labelData)) return;
+  if (!sendPaced(session.console, session.printer, labelData)) return;
   if (std::string store = storeCommand(namingMode, fileName, memIdNumber);
-      !store.empty() && !sendPaced(session.printer, store))
+      !store.empty() && !sendPaced(session.console, session.printer, store))
     return;
   finishDownload(session, fileText, PrinterCommand::labelSample());
   session.printer.closeChannel();
@@ -74,13 +72,14 @@ std::string cleanLabelFile(std::string_view labelData, int namingMode) {
 }
 
 void downloadLabelFormat(const FlashSession& session) {
-  const std::optional<std::string> fileName = chooseHostFile(session.hostFile, kExtension, clearDownloadRows);
+  const std::optional<std::string> fileName = chooseHostFile(
+      session.console, session.fileSystem, session.hostFile, kExtension, clearDownloadRows);
   if (!fileName) return;
   std::string fileText = *fileName + std::string(kExtension);
   std::string memIdNumber;
   if (session.settings.namingMode == 3) {
-    memIdNumber = enterMemIdNumber();
-    if (memIdNumber.empty()) return clearDownloadRows();
+    memIdNumber = enterMemIdNumber(session.console);
+    if (memIdNumber.empty()) return clearDownloadRows(session.console);
     fileText += " To MEMID " + memIdNumber + " ";
   }
   sendLabelFormat(session, *fileName, fileText, memIdNumber);

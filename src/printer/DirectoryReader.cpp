@@ -12,45 +12,43 @@ namespace {
 
 constexpr int kPageLines = 10;
 
-void drawRules() {
-  Console& con = console();
-  con.setViewport(12, 24);
-  drawFrameLine();
-  con.moveCursor(24, 1);
-  drawFrameLine();
-  con.setViewport(13, 23);
-  con.clearViewport();
+void drawRules(Console& console) {
+  console.setViewport(12, 24);
+  drawFrameLine(console);
+  console.moveCursor(24, 1);
+  drawFrameLine(console);
+  console.setViewport(13, 23);
+  console.clearViewport();
 }
 
-void showNoResponse() {
-  Console& con = console();
-  con.setViewport(12, 24);
-  con.clearViewport();
-  con.moveCursor(15, 1);
-  showCentered("No Response From Printer", true);
+void showNoResponse(Console& console) {
+  console.setViewport(12, 24);
+  console.clearViewport();
+  console.moveCursor(15, 1);
+  showCentered(console, "No Response From Printer", true);
 }
 
 // The page prompt: waits for any key (Esc included) and leaves the prompt in the listing.
 // The reply lines that arrive meanwhile are taken from the driver into the queue, to be
 // listed after the key.
-void pauseForKey(SerialChannel& printer) {
-  showCentered(" - More, Press any key. - ", false);
-  console().waitKey([&printer] { printer.bytesWaiting(); });
-  console().writeLine();
+void pauseForKey(Console& console, SerialChannel& printer) {
+  showCentered(console, " - More, Press any key. - ", false);
+  console.waitKey([&printer] { printer.bytesWaiting(); });
+  console.writeLine();
 }
 
 // The listing of the reply lines, ten to a page, each page after the first asked for
 // with a key.
 class Listing {
  public:
-  explicit Listing(SerialChannel& printer) : printer_(printer) {}
+  Listing(Console& console, SerialChannel& printer) : console_(console), printer_(printer) {}
 
   void show(const std::string& line) {
     if (pageCount_ == kPageLines) {
-      pauseForKey(printer_);
+      pauseForKey(console_, printer_);
       pageCount_ = 0;
     }
-    console().writeLine(line);
+    console_.writeLine(line);
     ++pageCount_;
     shownAny_ = true;
   }
@@ -58,13 +56,14 @@ class Listing {
   // The end of the reply; true when at least one line was shown.
   bool end(ReplyEnd how) const {
     if (how == ReplyEnd::escape)
-      showCentered("READ ABORTED", false);
+      showCentered(console_, "READ ABORTED", false);
     else if (!shownAny_)
-      showNoResponse();
+      showNoResponse(console_);
     return shownAny_;
   }
 
  private:
+  Console& console_;
   SerialChannel& printer_;
   bool shownAny_ = false;
   int pageCount_ = 0;
@@ -72,12 +71,13 @@ class Listing {
 
 }  // namespace
 
-bool readDirectory(SerialChannel& printer, std::string_view openText, char typeLetter) {
-  drawRules();
+bool readDirectory(Console& console, SerialChannel& printer, std::string_view openText,
+                   char typeLetter) {
+  drawRules(console);
   printer.openChannel(openText);
   printer.write(PrinterCommand::directoryRequest(typeLetter));
-  DirectoryReply reply(printer);
-  Listing listing(printer);
+  DirectoryReply reply(console, printer);
+  Listing listing(console, printer);
   for (;;) {
     ReplyStep step = reply.next();
     if (step.end != ReplyEnd::none) return listing.end(step.end);

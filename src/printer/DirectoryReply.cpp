@@ -19,7 +19,7 @@ constexpr int kHeldReplyLimit = 64 * 1024;
 bool isEsc(const KeyText& key) { return key.size() == 1 && key[0] == kEsc; }
 
 // Reads one key if one is waiting; true for Esc. Other keys are consumed and ignored.
-bool escPressed() { return isEsc(console().readKeyNoWait()); }
+bool escPressed(Console& console) { return isEsc(console.readKeyNoWait()); }
 
 // How long one idle pass may sleep: up to the silence limit (at least a millisecond, so
 // the limit is crossed rather than reached); a key or a line ends the sleep sooner.
@@ -30,25 +30,26 @@ std::chrono::milliseconds idleStep(double secondsLeft) {
 
 }  // namespace
 
-DirectoryReply::DirectoryReply(SerialChannel& printer) : printer_(printer) {
+DirectoryReply::DirectoryReply(Console& console, SerialChannel& printer)
+    : console_(console), printer_(printer) {
   printer_.setReceiveLimit(kHeldReplyLimit);
 }
 
 DirectoryReply::~DirectoryReply() { printer_.setReceiveLimit(SerialChannel::kQueueSize); }
 
 ReplyStep DirectoryReply::next() {
-  Clock& clock = console().clock();
+  Clock& clock = console_.clock();
   const double silenceStart = clock.monotonicSeconds();
   for (;;) {
-    if (escPressed()) return {ReplyEnd::escape, {}};
+    if (escPressed(console_)) return {ReplyEnd::escape, {}};
     const double silent = clock.monotonicSeconds() - silenceStart;
     if (silent > kSilenceLimit) return {ReplyEnd::silence, {}};
     if (int fd = printer_.descriptor(); printer_.atEnd()) {
-      console().idle(idleStep(kSilenceLimit - silent), {&fd, 1}, true);
+      console_.idle(idleStep(kSilenceLimit - silent), {&fd, 1}, true);
       continue;
     }
     try {
-      return {ReplyEnd::none, printer_.readLine(escPressed)};
+      return {ReplyEnd::none, printer_.readLine([this] { return escPressed(console_); })};
     } catch (const ReadCancelled&) {
       return {ReplyEnd::escape, {}};
     }

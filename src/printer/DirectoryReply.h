@@ -3,10 +3,15 @@
 // printer has been silent for half a second or the operator presses Esc. While a
 // reader lives, the channel keeps up to 64 KiB of reply waiting, so that nothing is
 // lost while a page of the listing waits for its key.
+//
+// A reader is made with the console it watches the keyboard on, sleeps through and
+// paints while it waits, for the same reason as the PacedSender: what it does meanwhile
+// is what a console does, so it takes the console itself.
 
 #include <string>
 
 #include "platform/line/SerialChannel.h"
+#include "platform/screen/Console.h"
 
 namespace vostra {
 
@@ -25,7 +30,7 @@ struct ReplyStep {
 class DirectoryReply {
  public:
   // Raises the channel's receive limit for as long as the reader lives.
-  explicit DirectoryReply(SerialChannel& printer);
+  DirectoryReply(Console& console, SerialChannel& printer);
   DirectoryReply(const DirectoryReply&) = delete;
   DirectoryReply& operator=(const DirectoryReply&) = delete;
   ~DirectoryReply();
@@ -36,6 +41,7 @@ class DirectoryReply {
   ReplyStep next();
 
  private:
+  Console& console_;
   SerialChannel& printer_;
 };
 

@@ -15,20 +15,20 @@ namespace {
 constexpr char kOverflowReport = 'v';
 // The cancel check of the XOFF wait: Esc abandons the transfer, and the keys typed
 // before it go with it; other keys stay for whatever reads keys after the transfer.
-bool escapeTyped() {
+bool escapeTyped(Console& console) {
   std::vector<KeyText> typed;
-  for (KeyText key = console().readKeyNoWait(); !key.empty(); key = console().readKeyNoWait()) {
+  for (KeyText key = console.readKeyNoWait(); !key.empty(); key = console.readKeyNoWait()) {
     if (key == "\x1b") return true;
     typed.push_back(std::move(key));
   }
-  console().putBack(typed);
+  console.putBack(typed);
   return false;
 }
 
 // Reads and drops bytes until XON; false when the operator gave up with Esc.
-bool awaitXon(SerialChannel& channel) {
+bool awaitXon(Console& console, SerialChannel& channel) {
   try {
-    while (channel.readBytes(1, escapeTyped)[0] != kXon) {
+    while (channel.readBytes(1, [&console] { return escapeTyped(console); })[0] != kXon) {
     }
     return true;
   } catch (const ReadCancelled&) {
@@ -36,26 +36,26 @@ bool awaitXon(SerialChannel& channel) {
   }
 }
 
-SendResult check(SerialChannel& channel, int waitingCount) {
+SendResult check(Console& console, SerialChannel& channel, int waitingCount) {
   if (waitingCount == 0 || channel.atEnd()) return SendResult::completed;
   const char reply = channel.readBytes(1)[0];
-  if (reply == kOverflowReport) console().writeLine("Buffer Overflow");
+  if (reply == kOverflowReport) console.writeLine("Buffer Overflow");
   if (reply != kXoff) return SendResult::completed;
 
-  showCentered("TRANSMISSION STOPPED", true);
-  const bool resumed = awaitXon(channel);  // the wait paints the screen
-  showCentered(resumed ? "TRANSMISSION RESTARTED" : "TRANSMISSION ABORTED", true);
+  showCentered(console, "TRANSMISSION STOPPED", true);
+  const bool resumed = awaitXon(console, channel);  // the wait paints the screen
+  showCentered(console, resumed ? "TRANSMISSION RESTARTED" : "TRANSMISSION ABORTED", true);
   return resumed ? SendResult::completed : SendResult::aborted;
 }
 
 // Writes one byte; false when the line took nothing for a while and the operator gave
 // up with Esc, as in an XOFF wait.
-bool writeByte(SerialChannel& channel, std::string_view byte) {
+bool writeByte(Console& console, SerialChannel& channel, std::string_view byte) {
   try {
-    channel.write(byte, escapeTyped);
+    channel.write(byte, [&console] { return escapeTyped(console); });
     return true;
   } catch (const WriteCancelled&) {
-    showCentered("TRANSMISSION ABORTED", true);
+    showCentered(console, "TRANSMISSION ABORTED", true);
     return false;
   }
 }
@@ -64,22 +64,22 @@ bool writeByte(SerialChannel& channel, std::string_view byte) {
 
 // The console paints when the program waits; a transfer that never waits paints its
 // messages as it goes, when a paint is due (every 20 ms at most), and the rest at its end.
-SendResult send(SerialChannel& channel, std::string_view buffer) {
+SendResult send(Console& console, SerialChannel& channel, std::string_view buffer) {
   SendResult result = SendResult::completed;
   for (std::size_t position = 0; position < buffer.size() && result == SendResult::completed;
        ++position) {
-    result = writeByte(channel, buffer.substr(position, 1))
-                 ? check(channel, channel.bytesWaiting())
+    result = writeByte(console, channel, buffer.substr(position, 1))
+                 ? check(console, channel, channel.bytesWaiting())
                  : SendResult::aborted;
-    console().refresh(std::chrono::milliseconds(0));
+    console.refresh(std::chrono::milliseconds(0));
   }
-  console().presentIfChanged();
+  console.presentIfChanged();
   return result;
 }
 
-SendResult checkReply(SerialChannel& channel, int waitingCount) {
-  SendResult result = check(channel, waitingCount);
-  console().presentIfChanged();
+SendResult checkReply(Console& console, SerialChannel& channel, int waitingCount) {
+  SendResult result = check(console, channel, waitingCount);
+  console.presentIfChanged();
   return result;
 }
 

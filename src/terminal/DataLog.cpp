@@ -1,6 +1,5 @@
 #include "terminal/DataLog.h"
 
-#include "platform/screen/Console.h"
 #include "terminal/LogLayout.h"
 #include "terminal/ReceivedByte.h"
 #include "ui/Layout.h"
@@ -10,17 +9,17 @@ namespace {
 
 constexpr int kNoticeRow = 23;
 
-void showNotice(std::string_view text) {
-  console().moveCursor(kNoticeRow, 1);
-  showCentered(text, false);
+void showNotice(Console& console, std::string_view text) {
+  console.moveCursor(kNoticeRow, 1);
+  showCentered(console, text, false);
 }
 
 }  // namespace
 
 void DataLog::startLog(int rowFill) {
-  showNotice(kLogNotice);
+  showNotice(console_, kLogNotice);
   file_.openFile(kLogFileName, FileMode::appending);
-  file_.writeLine(logHeader(console().timeOfDay()));
+  file_.writeLine(logHeader(console_.timeOfDay()));
   file_.writeLine(logRule());
   file_.write(logAlignment(rowFill));
   pendingChars_ = std::string(static_cast<std::size_t>(rowFill), ' ');
@@ -41,10 +40,10 @@ void DataLog::endLogRow() { endRow(kBytesPerRow); }
 void DataLog::flushLogRow(int rowFill) { endRow(rowFill); }
 
 void DataLog::stopLog(int rowFill, bool eraseNotice) {
-  if (eraseNotice) showNotice(std::string(kLogNotice.size(), ' '));
+  if (eraseNotice) showNotice(console_, std::string(kLogNotice.size(), ' '));
   if (!pendingChars_.empty()) {
     endRow(rowFill);
-    file_.writeLine(logStopLine(console().timeOfDay()));
+    file_.writeLine(logStopLine(console_.timeOfDay()));
     file_.writeLine("");
   }
   file_.closeChannel();

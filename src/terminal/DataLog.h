@@ -10,12 +10,14 @@
 #include <string_view>
 
 #include "platform/files/HostFile.h"
+#include "platform/screen/Console.h"
 
 namespace vostra {
 
 class DataLog {
  public:
-  explicit DataLog(HostFile& file) : file_(file) {}
+  // The notice and the time stamps come from `console`; the file is `file`.
+  DataLog(Console& console, HostFile& file) : console_(console), file_(file) {}
 
   // Shows the notice, opens the file for appending, writes the header and the rule,
   // and blanks for the `rowFill` bytes already on the panel row.
@@ -39,6 +41,7 @@ class DataLog {
  private:
   void endRow(int rowFill);
 
+  Console& console_;
   HostFile& file_;
   std::string pendingChars_;
 };

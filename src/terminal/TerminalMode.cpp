@@ -26,7 +26,8 @@ constexpr std::string_view kEscKey = "\x1b";
 // One run of terminal mode: its state lives exactly as long as the run.
 class TerminalSession {
  public:
-  TerminalSession(SerialChannel& printer, HostFile& logFile) : printer_(printer), log_(logFile) {}
+  TerminalSession(Console& console, SerialChannel& printer, HostFile& logFile)
+      : console_(console), printer_(printer), log_(console, logFile) {}
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
   // Left by unwinding (a termination request, a failure) while logging: the pending
@@ -47,6 +48,7 @@ class TerminalSession {
   int showReceived();
   void wait(int shown);
 
+  Console& console_;
   SerialChannel& printer_;
   bool loggingOn_ = false;
   int hexRow_ = kPanelTop;
@@ -71,11 +73,11 @@ TerminalSession::~TerminalSession() {
 }
 
 void TerminalSession::start(std::string_view openText) {
-  normalColors();
-  console().setViewport(2, 24);
-  console().clearViewport();
-  drawTerminalScreen();
-  console().setViewport(kPanelTop, kPanelBottom);
+  normalColors(console_);
+  console_.setViewport(2, 24);
+  console_.clearViewport();
+  drawTerminalScreen(console_);
+  console_.setViewport(kPanelTop, kPanelBottom);
   printer_.closeChannel();
   printer_.openChannel(openText);
 }
@@ -85,7 +87,7 @@ void TerminalSession::start(std::string_view openText) {
 // a byte arrived acts before that byte is shown.
 void TerminalSession::run() {
   for (;;) {
-    for (KeyText key = console().readKeyNoWait(); !key.empty(); key = console().readKeyNoWait()) {
+    for (KeyText key = console_.readKeyNoWait(); !key.empty(); key = console_.readKeyNoWait()) {
       if (key == kEscKey) return leave();
       handleKey(key);
     }
@@ -110,19 +112,19 @@ int TerminalSession::showReceived() {
 // plus that pause. Otherwise the wait lasts until a key or a byte comes, with no time
 // limit, and a change still waiting is painted when due.
 void TerminalSession::wait(int shown) {
-  const NextLook next = pacing_.afterLook(shown, console().clock().monotonicSeconds());
-  if (!next.onArrival) return console().pauseForNextPass(next.pause);
+  const NextLook next = pacing_.afterLook(shown, console_.clock().monotonicSeconds());
+  if (!next.onArrival) return console_.pauseForNextPass(next.pause);
   const int line = printer_.descriptor();
-  console().idle(kNoTimeout, std::span<const int>(&line, 1), true);
+  console_.idle(kNoTimeout, std::span<const int>(&line, 1), true);
 }
 
 void TerminalSession::handleKey(const KeyText& key) {
-  console().resetViewport();
+  console_.resetViewport();
   const KeyText text = key == kAltOneKey ? KeyText(kEscKey) : key;
   if (text == kAltLKey) switchLogging();
   if (text == kAltCKey) clearDisplay();
   echoAndSend(text);
-  console().setViewport(kPanelTop, kPanelBottom);
+  console_.setViewport(kPanelTop, kPanelBottom);
 }
 
 void TerminalSession::switchLogging() {
@@ -134,11 +136,11 @@ void TerminalSession::switchLogging() {
 }
 
 void TerminalSession::clearDisplay() {
-  console().moveCursor(kEchoRow, 1);
+  console_.moveCursor(kEchoRow, 1);
   if (loggingOn_) log_.flushLogRow(rowFill_);
-  console().writeLine(echoLineRow());
-  console().moveCursor(kPanelTop, 1);
-  drawEmptyPanel();
+  console_.writeLine(echoLineRow());
+  console_.moveCursor(kPanelTop, 1);
+  drawEmptyPanel(console_);
   hexRow_ = kPanelTop;
   rowFill_ = 0;
   echoColumn_ = kEchoStartColumn;
@@ -147,11 +149,11 @@ void TerminalSession::clearDisplay() {
 void TerminalSession::echoAndSend(const KeyText& key) {
   const EchoStep step = echoStep(echoColumn_, key);
   if (step.blankLine) {
-    console().moveCursor(kEchoRow, 2);
-    console().write(repeated(78, ' '));
+    console_.moveCursor(kEchoRow, 2);
+    console_.write(repeated(78, ' '));
   }
-  console().moveCursor(kEchoRow, step.column);
-  console().write(step.echo);
+  console_.moveCursor(kEchoRow, step.column);
+  console_.write(step.echo);
   if (!step.send.empty()) printer_.write(step.send);
   echoColumn_ = step.nextColumn;
 }
@@ -160,11 +162,11 @@ void TerminalSession::showByte(std::uint8_t byte) {
   const std::string hex = hexText(byte);
   const char shown = shownCharacter(byte);
   if (rowFill_ == kBytesPerRow) startNewRow();
-  console().moveCursor(hexRow_, hexColumn(rowFill_));
-  console().write(hex);
+  console_.moveCursor(hexRow_, hexColumn(rowFill_));
+  console_.write(hex);
   if (loggingOn_) log_.logByte(hex, shown);
-  console().moveCursor(hexRow_, characterColumn(rowFill_));
-  console().write(std::string_view(&shown, 1));
+  console_.moveCursor(hexRow_, characterColumn(rowFill_));
+  console_.write(std::string_view(&shown, 1));
   ++rowFill_;
 }
 
@@ -174,16 +176,16 @@ void TerminalSession::startNewRow() {
   if (++hexRow_ <= kPanelBottom) return;
   // A line end on the panel's last row scrolls rows 9 to 21 up; row 21 comes in blank
   // and gets its frame again.
-  console().moveCursor(kPanelBottom, 1);
-  console().writeLine("");
-  console().write(emptyBodyRow());
+  console_.moveCursor(kPanelBottom, 1);
+  console_.writeLine("");
+  console_.write(emptyBodyRow());
   hexRow_ = kPanelBottom;
 }
 
 void TerminalSession::leave() {
-  flushKeyboard();
-  console().setViewport(2, 24);
-  console().clearViewport();
+  flushKeyboard(console_);
+  console_.setViewport(2, 24);
+  console_.clearViewport();
   printer_.closeChannel();
   if (!loggingOn_) return;
   // The cleared screen has taken the notice with it.
@@ -193,8 +195,9 @@ void TerminalSession::leave() {
 
 }  // namespace
 
-void runTerminal(SerialChannel& printer, HostFile& logFile, std::string_view openText) {
-  TerminalSession session(printer, logFile);
+void runTerminal(Console& console, SerialChannel& printer, HostFile& logFile,
+                 std::string_view openText) {
+  TerminalSession session(console, printer, logFile);
   session.start(openText);
   session.run();
 }

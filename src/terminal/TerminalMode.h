@@ -9,12 +9,15 @@
 
 #include "platform/files/HostFile.h"
 #include "platform/line/SerialChannel.h"
+#include "platform/screen/Console.h"
 
 namespace vostra {
 
-// Opens `printer` with `openText`; "LOG.DAT" goes to `logFile`. Called with the viewport
-// at rows 2 to 24; returns with those rows cleared, the viewport there and the serial
-// channel closed. Failures reach the program-wide trap.
-void runTerminal(SerialChannel& printer, HostFile& logFile, std::string_view openText);
+// Opens `printer` with `openText`; "LOG.DAT" goes to `logFile`; the screen and the keys
+// are `console`'s. Called with the viewport at rows 2 to 24; returns with those rows
+// cleared, the viewport there and the serial channel closed. Failures reach the
+// program-wide trap.
+void runTerminal(Console& console, SerialChannel& printer, HostFile& logFile,
+                 std::string_view openText);
 
 }  // namespace vostra

@@ -17,19 +17,19 @@ std::string panelFrameRow(char left, char tee, char right) {
   return boxRow(left, repeated(57, kDoubleHorizontal) + tee + repeated(20, kDoubleHorizontal), right);
 }
 
-void drawEchoBox() {
-  console().writeLine(boxTop(78));
-  console().writeLine(echoLineRow());
-  console().writeLine(boxBottom(78));
+void drawEchoBox(Console& console) {
+  console.writeLine(boxTop(78));
+  console.writeLine(echoLineRow());
+  console.writeLine(boxBottom(78));
 }
 
-void drawHeadings() {
-  inverseColors();
-  console().moveCursor(7, 23);
-  console().write("ASCII HEX VALUE");
-  console().moveCursor(7, 63);
-  console().write("ACSII CHARACTER");
-  normalColors();
+void drawHeadings(Console& console) {
+  inverseColors(console);
+  console.moveCursor(7, 23);
+  console.write("ASCII HEX VALUE");
+  console.moveCursor(7, 63);
+  console.write("ACSII CHARACTER");
+  normalColors(console);
 }
 
 }  // namespace
@@ -40,20 +40,20 @@ std::string emptyBodyRow() {
   return boxRow(kDoubleVertical, repeated(57, ' ') + kSingleVertical + repeated(20, ' '), kDoubleVertical);
 }
 
-void drawEmptyPanel() {
-  for (int row = kPanelTop; row <= kPanelBottom; ++row) console().writeLine(emptyBodyRow());
+void drawEmptyPanel(Console& console) {
+  for (int row = kPanelTop; row <= kPanelBottom; ++row) console.writeLine(emptyBodyRow());
 }
 
-void drawTerminalScreen() {
-  console().moveCursor(2, 1);
-  showCentered(kHelpAltOne, true);
-  showCentered(kHelpAltCL, true);
-  drawEchoBox();
-  drawHeadings();
-  console().moveCursor(8, 1);
-  console().writeLine(panelFrameRow(kTopLeft, kDownTee, kTopRight));
-  drawEmptyPanel();
-  console().writeLine(panelFrameRow(kBottomLeft, kUpTee, kBottomRight));
+void drawTerminalScreen(Console& console) {
+  console.moveCursor(2, 1);
+  showCentered(console, kHelpAltOne, true);
+  showCentered(console, kHelpAltCL, true);
+  drawEchoBox(console);
+  drawHeadings(console);
+  console.moveCursor(8, 1);
+  console.writeLine(panelFrameRow(kTopLeft, kDownTee, kTopRight));
+  drawEmptyPanel(console);
+  console.writeLine(panelFrameRow(kBottomLeft, kUpTee, kBottomRight));
 }
 
 }  // namespace vostra

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/screen/Console.h"
+
 namespace vostra {
 
 inline constexpr int kEchoRow = 5;
@@ -15,9 +17,9 @@ std::string echoLineRow();
 std::string emptyBodyRow();
 
 // Draws rows 2 to 22, assuming the viewport rows 2 to 24 are cleared; normal colours after.
-void drawTerminalScreen();
+void drawTerminalScreen(Console& console);
 // Writes the 13 empty body rows from row 9 with line ends (the cursor must be at row 9,
 // column 1 of a viewport that reaches row 22).
-void drawEmptyPanel();
+void drawEmptyPanel(Console& console);
 
 }  // namespace vostra

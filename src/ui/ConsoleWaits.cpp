@@ -4,13 +4,16 @@
 
 namespace vostra {
 
-LineWaits consoleWaits() {
+LineWaits consoleWaits(Console& console) {
   return {
-      .beforeDrain = [] { console().present(); },
-      .beforeWait = [](std::chrono::milliseconds timeout) { return console().refresh(timeout); },
-      .awaitInput = [](std::chrono::milliseconds timeout, int fd,
-                       bool keyboard) { console().idle(timeout, {&fd, 1}, keyboard); },
-      .wakeups = [] { return console().wakeups(); },
+      .beforeDrain = [&console] { console.present(); },
+      .beforeWait = [&console](std::chrono::milliseconds timeout) {
+        return console.refresh(timeout);
+      },
+      .awaitInput = [&console](std::chrono::milliseconds timeout, int fd, bool keyboard) {
+        console.idle(timeout, {&fd, 1}, keyboard);
+      },
+      .wakeups = [&console] { return console.wakeups(); },
   };
 }
 

@@ -1,9 +1,9 @@
 #include "ui/Layout.h"
 
+#include "platform/screen/Console.h"
 #include <cmath>
 #include <cstdint>
 
-#include "platform/screen/Console.h"
 #include "platform/base/ErrorCondition.h"
 #include "ui/BoxDrawing.h"
 
@@ -21,22 +21,22 @@ std::string centerText(std::string_view text) {
   return repeated(spaces, ' ') + std::string(text);
 }
 
-void showCentered(std::string_view text, bool lineEnd) {
+void showCentered(Console& console, std::string_view text, bool lineEnd) {
   std::string centred = centerText(text);
   if (lineEnd)
-    console().writeLine(centred);
+    console.writeLine(centred);
   else
-    console().write(centred);
+    console.write(centred);
 }
 
-void flushKeyboard() {
-  while (!console().readKeyNoWait().empty()) {
+void flushKeyboard(Console& console) {
+  while (!console.readKeyNoWait().empty()) {
   }
 }
 
-void drawFrameLine() { console().write(std::string(80, kSingleHorizontal)); }
+void drawFrameLine(Console& console) { console.write(std::string(80, kSingleHorizontal)); }
 
-void normalColors() { console().setColors(7, 0); }
-void inverseColors() { console().setColors(0, 7); }
+void normalColors(Console& console) { console.setColors(7, 0); }
+void inverseColors(Console& console) { console.setColors(0, 7); }
 
 }  // namespace vostra

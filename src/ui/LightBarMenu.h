@@ -4,7 +4,10 @@
 #include <array>
 #include <string>
 
+
 namespace vostra {
+
+class Console;
 
 // A menu's title (element 0) and up to 10 captions, each exactly 18 characters.
 using MenuDef = std::array<std::string, 11>;
@@ -17,13 +20,14 @@ struct Menu {
   int lastSelection = 0;
 };
 
-// Draws `menu` with `itemCount` items, box top-left at (topRow, leftColumn), and
+// Draws `menu` on `console` with `itemCount` items, box top-left at (topRow, leftColumn), and
 // returns when Enter or Esc is pressed; `selection` is the item highlighted first and,
 // on return, the chosen item or 0 after Esc.
-void runMenu(const MenuDef& menu, int itemCount, int& selection, int topRow, int leftColumn);
+void runMenu(Console& console, const MenuDef& menu, int itemCount, int& selection, int topRow,
+             int leftColumn);
 
 // Opens `menu` under the remembered-selection convention: a 0 selection falls back to
 // the remembered one, which then becomes the one opened.
-void runRememberedMenu(Menu& menu, int itemCount, int topRow, int leftColumn);
+void runRememberedMenu(Console& console, Menu& menu, int itemCount, int topRow, int leftColumn);
 
 }  // namespace vostra

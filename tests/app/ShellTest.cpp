@@ -34,7 +34,7 @@ class ShellTest : public testing::ConsoleTest {
   }
 
   // The item of a menu with its box at (top, left) shown highlighted, 0 for none.
-  static int highlighted(int top, int left, int items) {
+  int highlighted(int top, int left, int items) {
     for (int item = 1; item <= items; ++item)
       if (inverseAt(top + 2 + item, left + 2)) return item;
     return 0;
@@ -45,7 +45,8 @@ class ShellTest : public testing::ConsoleTest {
     return std::vector<KeyText>(static_cast<std::size_t>(std::abs(to - from)), to > from ? kDown : kUp);
   }
 
-  Session session;
+  FileSystem fileSystem;
+  Session session{console, fileSystem};
 };
 
 TEST_F(ShellTest, DefaultStatusLineAndOpenText) {
@@ -92,8 +93,8 @@ TEST_F(ShellTest, EscInTheConfirmationIsNoAndTheMenuReopensOnItsRememberedItem) 
 }
 
 TEST_F(ShellTest, SetupChangesReachTheStatusLine) {
-  console().setViewport(2, 24);
-  SetupMode setup(session.settings);
+  console.setViewport(2, 24);
+  SetupMode setup(console, session.settings);
   // Setup opens on Baud Rate (2); its sub-menu on 9600 (5).
   terminal.type({"\r", kDown, "\r"});             // 19200
   terminal.type({kDown, "\r", kUp, kUp, "\r"});   // Parity: None -> Even
@@ -117,8 +118,8 @@ TEST_F(ShellTest, SetupChangesReachTheStatusLine) {
 }
 
 TEST_F(ShellTest, EscInASubMenuKeepsTheSettingAndItsHighlight) {
-  console().setViewport(2, 24);
-  SetupMode setup(session.settings);
+  console.setViewport(2, 24);
+  SetupMode setup(console, session.settings);
   for (const auto& key : moves(2, 8)) terminal.type(key);
   terminal.type({"\r", kDown, kDown, "\r"});  // naming mode 3
   terminal.type({"\r", kUp, "\x1b"});          // open again, move, Esc
@@ -155,8 +156,8 @@ TEST_F(ShellTest, EveryChoiceOfEverySubMenuSetsItsFields) {
   constexpr int kFirstItems[] = {1, 5, 3, 2, 1, 1, 1, 1};
   for (const auto& c : cases) {
     Settings settings;
-    SetupMode setup(settings);
-    console().setViewport(2, 24);
+    SetupMode setup(console, settings);
+    console.setViewport(2, 24);
     for (const auto& key : moves(2, c.setupItem)) terminal.type(key);
     terminal.type({"\r"});
     for (const auto& key : moves(kFirstItems[c.setupItem - 1], c.choice)) terminal.type(key);
@@ -167,8 +168,8 @@ TEST_F(ShellTest, EveryChoiceOfEverySubMenuSetsItsFields) {
 }
 
 TEST_F(ShellTest, ATrappedFailureShowsItsMessageAndPauses) {
-  console().moveCursor(25, 2);
-  console().write("status");
+  console.moveCursor(25, 2);
+  console.write("status");
   std::string shown;
   terminal.onWait = [&] {
     if (shown.empty()) shown = rowText(13);
@@ -212,7 +213,7 @@ TEST_F(ShellTest, ARestartStartsANewSessionWithTheDefaults) {
   };
   int status = -1;
   try {
-    runUnderProgramTrap();
+    runUnderProgramTrap(console, fileSystem);
   } catch (const ProgramExit& exit) {
     status = exit.status;
   }
@@ -254,7 +255,7 @@ TEST_F(ShellTest, TrapMessagesFromRowThirteen) {
 // activity's screen.
 TEST_F(ShellTest, TheTrapMessageIsPaintedBeforeClosingWaitsForThePrinterLine) {
   testing::PtyPair printer;
-  console().write("THE ABANDONED ACTIVITY");
+  console.write("THE ABANDONED ACTIVITY");
   session.printer.openChannel(openText(session.settings));
   std::string shownWithTheLineOpen;  // row 13 at the last paint before the line closed
   terminal.onPresent = [&](const Screen& screen) {

@@ -56,7 +56,7 @@ class FlashFlowTest : public ConsoleTest {
   }
 
   // The item of a menu with its box at (top, left) shown highlighted, 0 for none.
-  static int highlighted(int top, int left, int items) {
+  int highlighted(int top, int left, int items) {
     for (int item = 1; item <= items; ++item)
       if (inverseAt(top + 2 + item, left + 2)) return item;
     return 0;
@@ -65,14 +65,15 @@ class FlashFlowTest : public ConsoleTest {
   // The flash menu and its download menu as a session shows them, from their first opening.
   void runFlashMenu() { flash.run(); }
   void runDownloadMenu() { flash.runDownloadMenu(); }
-  FlashSession session() { return {channel, hostFile, settings}; }
+  FlashSession session() { return {console, channel, hostFile, fileSystem, settings}; }
 
   PtyPair printer;
-  // What the session owns: the Settings and the two channels.
+  // What the session owns: the Settings and the two channels, and the file system.
+  FileSystem fileSystem;
   Settings settings;
-  SerialChannel channel{consoleWaits()};
-  HostFile hostFile;
-  FlashProgramming flash{channel, hostFile, settings};
+  SerialChannel channel{consoleWaits(console)};
+  HostFile hostFile{fileSystem};
+  FlashProgramming flash{session()};
   // The printer's answer to the next label format directory request.
   std::string reply;
   // Runs at every wait, before the next step is looked at.

@@ -79,7 +79,7 @@ const ModuleCase kModuleCases[] = {
 TEST_F(FlashProgrammingTest, ModuleOperationsSendTheirCommandOnlyOnYes) {
   for (const ModuleCase& c : kModuleCases) {
     testing::PtyPair printerEnd;
-    FlashProgramming fresh(channel, hostFile, settings);  // its menus on their first items
+    FlashProgramming fresh(session());  // its menus on their first items
     for (const KeyText& key : c.keys) terminal.type(key);
     terminal.type({"x", "y"});  // typed ahead while the last operation ran
     fresh.run();

@@ -30,8 +30,8 @@ const std::string kBlank(80, ' ');
 class HostFileSelectionTest : public testing::ConsoleTest {
  protected:
   HostFileSelectionTest() {
-    console().resetViewport();
-    console().clearScreen();
+    console.resetViewport();
+    console.clearScreen();
     fs.fixedFreeBytes = 4096;
   }
 
@@ -61,13 +61,13 @@ class HostFileSelectionTest : public testing::ConsoleTest {
   int waits = 0;
   std::vector<std::string> seenRows;
   double start = clock.monotonicSeconds();
-  HostFile hostFile;  // closed first, while the file system it used is still there
+  HostFile hostFile{fs};  // closed first, while the file system it used is still there
 };
 
 TEST_F(HostFileSelectionTest, TheListStandsBetweenRulesBelowTheDirectoryLine) {
   writeFile("demo.pcx", "x");
   writeFile("OTHER.LBL", "x");
-  const bool listed = showHostFiles(".PCX");
+  const bool listed = showHostFiles(console, fs, ".PCX");
   EXPECT_EQ(rowText(12), kRule);
   EXPECT_EQ(rowText(13), padded(std::filesystem::current_path().string()));
   EXPECT_EQ(rowText(14), padded("DEMO    .PCX"));
@@ -79,7 +79,7 @@ TEST_F(HostFileSelectionTest, TheListStandsBetweenRulesBelowTheDirectoryLine) {
 
 TEST_F(HostFileSelectionTest, NoMatchingFileShowsTheErrorOnRow14AndCancels) {
   for (const char* extension : {".PCX", ".LBL", ".IMG"}) {
-    const bool listed = showHostFiles(extension);
+    const bool listed = showHostFiles(console, fs, extension);
     EXPECT_EQ(rowText(14), centered("<ERROR - No " + std::string(extension + 1) + " Files Found>"));
     EXPECT_EQ(rowText(15), kBlank);
     EXPECT_FALSE(listed);
@@ -90,7 +90,7 @@ TEST_F(HostFileSelectionTest, TheListIsShownAgainOnRWhenTheDriveWasNotReady) {
   writeFile("DEMO.PCX", "x");
   fs.directoryFailure = {ENOMEDIUM, 2};
   atFirstWait(13, 15, {"x", "r", "R"});
-  const bool listed = showHostFiles(".PCX");
+  const bool listed = showHostFiles(console, fs, ".PCX");
   ASSERT_EQ(seenRows.size(), 3u);
   EXPECT_EQ(seenRows[0], centered("<ERROR - Drive Not Ready>"));
   EXPECT_EQ(seenRows[1], centered("Press R to retry, Q to quit"));
@@ -106,10 +106,10 @@ TEST_F(HostFileSelectionTest, AFailureWhileATrapHandlesOneIsUntrapped) {
   writeFile("DEMO.PCX", "x");
   fs.directoryFailure = InjectingFileSystem::always(ENOMEDIUM);
   fs.openFailure = InjectingFileSystem::always(ENOMEDIUM);
-  const std::function<void()> steps[] = {[] { showHostFiles(".PCX"); },
+  const std::function<void()> steps[] = {[this] { showHostFiles(console, fs, ".PCX"); },
                                          [this] {
                                            terminal.typeText("demo\r");
-                                           enterFileName(hostFile, ".PCX");
+                                           enterFileName(console, hostFile, ".PCX");
                                          }};
   for (const auto& step : steps) {
     waits = 0;
@@ -128,7 +128,7 @@ TEST_F(HostFileSelectionTest, AFailureWhileATrapHandlesOneIsUntrapped) {
 TEST_F(HostFileSelectionTest, TheListIsCancelledOnQWhenTheDriveIsNotReady) {
   fs.directoryFailure = InjectingFileSystem::always(ENOMEDIUM);
   atFirstWait(13, 14, {"a", "\r", "q"});
-  const bool listed = showHostFiles(".PCX");
+  const bool listed = showHostFiles(console, fs, ".PCX");
   EXPECT_EQ(seenRows[0], centered("<ERROR - Drive Not Ready>"));
   for (int row = 13; row <= 20; ++row) EXPECT_EQ(rowText(row), kBlank) << "row " << row;
   EXPECT_EQ(rowText(12), kRule);
@@ -138,7 +138,7 @@ TEST_F(HostFileSelectionTest, TheListIsCancelledOnQWhenTheDriveIsNotReady) {
 TEST_F(HostFileSelectionTest, AnyOtherListFailureIsTriedOnceMoreAndCancels) {
   writeFile("DEMO.PCX", "x");
   fs.directoryFailure = InjectingFileSystem::once(EIO);
-  const bool listed = showHostFiles(".PCX");
+  const bool listed = showHostFiles(console, fs, ".PCX");
   EXPECT_EQ(rowText(14), padded("DEMO    .PCX"));
   EXPECT_FALSE(listed);
 }
@@ -147,7 +147,7 @@ TEST_F(HostFileSelectionTest, ASecondOtherListFailureReachesTheProgramWideTrap) 
   writeFile("DEMO.PCX", "x");
   fs.directoryFailure = InjectingFileSystem::always(EIO);
   try {
-    showHostFiles(".PCX");
+    showHostFiles(console, fs, ".PCX");
     FAIL() << "the second failure was swallowed";
   } catch (const ErrorCondition& condition) {
     EXPECT_EQ(condition.number(), 57);
@@ -158,9 +158,9 @@ TEST_F(HostFileSelectionTest, AnExistingFileIsLeftOpenForTheCaller) {
   writeFile("demo.pcx", "picture");
   atFirstWait(22, 24, {"\r"});
   terminal.typeText("demo");
-  console().setViewport(22, 24);
-  console().write("junk");
-  const std::optional<std::string> name = enterFileName(hostFile, ".PCX");
+  console.setViewport(22, 24);
+  console.write("junk");
+  const std::optional<std::string> name = enterFileName(console, hostFile, ".PCX");
   EXPECT_EQ(seenRows[1].substr(19, 14), "Enter Filename");
   EXPECT_EQ(seenRows[1].substr(45, 12), "\xBA DEMO     \xBA");
   EXPECT_EQ(name, "DEMO");
@@ -170,7 +170,7 @@ TEST_F(HostFileSelectionTest, AnExistingFileIsLeftOpenForTheCaller) {
 
 TEST_F(HostFileSelectionTest, EscCancelsWithNothingOpen) {
   terminal.type("\x1b");
-  const std::optional<std::string> name = enterFileName(hostFile, ".PCX");
+  const std::optional<std::string> name = enterFileName(console, hostFile, ".PCX");
   EXPECT_FALSE(name.has_value());
   EXPECT_FALSE(hostFile.isOpen());
 }
@@ -202,7 +202,7 @@ TEST_F(HostFileSelectionTest, BadNamesShowTheirMessageForOneSecondThenAskAgainEm
         typed = true;
       }
     };
-    const std::optional<std::string> name = enterFileName(hostFile, ".PCX");
+    const std::optional<std::string> name = enterFileName(console, hostFile, ".PCX");
     EXPECT_FALSE(terminal.keysLeft());
     ASSERT_EQ(seenRows.size(), 3u);
     EXPECT_EQ(seenRows[0], kBlank);
@@ -218,7 +218,7 @@ TEST_F(HostFileSelectionTest, BadNamesShowTheirMessageForOneSecondThenAskAgainEm
 TEST_F(HostFileSelectionTest, AMissingFileThenEscLeavesCancelled) {
   terminal.typeText("nope\r");
   afterTheMessage("\x1b");
-  const std::optional<std::string> name = enterFileName(hostFile, ".PCX");
+  const std::optional<std::string> name = enterFileName(console, hostFile, ".PCX");
   EXPECT_GE(elapsed(), 1.0);
   EXPECT_FALSE(name.has_value());
   EXPECT_FALSE(hostFile.isOpen());
@@ -229,7 +229,7 @@ TEST_F(HostFileSelectionTest, TheExistenceTestIsRepeatedOnRWhenTheDriveWasNotRea
   fs.openFailure = {ENOMEDIUM, 3};
   terminal.typeText("demo\r");
   atFirstWait(22, 24, {"x", "r", "R", "r"});
-  const std::optional<std::string> name = enterFileName(hostFile, ".PCX");
+  const std::optional<std::string> name = enterFileName(console, hostFile, ".PCX");
   EXPECT_EQ(seenRows[0], centered("<ERROR - Drive Not Ready>"));
   EXPECT_EQ(seenRows[1], centered("Press R to retry, Q to quit"));
   EXPECT_TRUE(hostFile.isOpen());
@@ -243,7 +243,7 @@ TEST_F(HostFileSelectionTest, TheFileNameIsCancelledOnQWhenTheDriveIsNotReady) {
   fs.openFailure = InjectingFileSystem::always(ENOMEDIUM);
   terminal.typeText("demo\r");
   atFirstWait(22, 24, {"Q"});
-  const std::optional<std::string> name = enterFileName(hostFile, ".PCX");
+  const std::optional<std::string> name = enterFileName(console, hostFile, ".PCX");
   EXPECT_FALSE(name.has_value());
   EXPECT_FALSE(hostFile.isOpen());
   for (int row = 22; row <= 24; ++row) EXPECT_EQ(rowText(row), kBlank) << "row " << row;
@@ -254,7 +254,7 @@ TEST_F(HostFileSelectionTest, AnyOtherFileNameFailureAsksAgainAtOnce) {
   hostFile.openFile("DEMO.PCX", FileMode::reading);  // the next open raises 55
   terminal.typeText("demo\r");
   terminal.type("\x1b");
-  const std::optional<std::string> name = enterFileName(hostFile, ".PCX");
+  const std::optional<std::string> name = enterFileName(console, hostFile, ".PCX");
   EXPECT_EQ(elapsed(), 0.0);  // no message was shown
   EXPECT_FALSE(name.has_value());
 }
@@ -262,7 +262,7 @@ TEST_F(HostFileSelectionTest, AnyOtherFileNameFailureAsksAgainAtOnce) {
 TEST_F(HostFileSelectionTest, TheLabelFormatNameTakesSixteenCharactersWithSpaces) {
   atFirstWait(14, 16, {"\r"});
   terminal.typeText("my fmt");
-  std::optional<std::string> name = enterLabelFormatName();
+  std::optional<std::string> name = enterLabelFormatName(console);
   EXPECT_EQ(seenRows[0].substr(49, 24), "Enter Label Format Name:");
   EXPECT_EQ(seenRows[2].substr(54, 20), "\xBA MY FMT           \xBA");
   EXPECT_EQ(name, "MY FMT");
@@ -270,13 +270,13 @@ TEST_F(HostFileSelectionTest, TheLabelFormatNameTakesSixteenCharactersWithSpaces
   EXPECT_EQ(rowText(16), kBlank);
 
   terminal.typeText("abcdefghijklmnopq");
-  name = enterLabelFormatName();
+  name = enterLabelFormatName(console);
   EXPECT_EQ(name, "ABCDEFGHIJKLMNOP");
   EXPECT_TRUE(terminal.keysLeft());
 
   terminal.readKey();
   terminal.type("\x1b");
-  name = enterLabelFormatName();
+  name = enterLabelFormatName(console);
   EXPECT_FALSE(name.has_value());
 }
 

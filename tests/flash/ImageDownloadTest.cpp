@@ -60,7 +60,7 @@ TEST_F(ImageDownloadTest, TheHeaderNamesTheImageAndTheBytesGoUnchanged) {
     settings.pcxTypeLetter = c.inverted ? "p" : "P";
     settings.imgTypeLetter = c.inverted ? "i" : "I";
     settings.sampleLabelChoice = c.sampleLabelChoice;
-    FlashProgramming fresh(channel, hostFile, settings);  // the download menu on its first item
+    FlashProgramming fresh(session());  // the download menu on its first item
     std::vector<std::string> rows;
     bool channelOpenAfter = false;
     typeNow(c.menuKeys);

@@ -20,14 +20,14 @@ int conditionOf(auto&& action) {
 class ConsoleRules : public ConsoleTest {
  protected:
   void SetUp() override {
-    console().resetViewport();
-    console().setColors(7, 0);
-    console().clearScreen();
+    console.resetViewport();
+    console.setColors(7, 0);
+    console.clearScreen();
   }
 };
 
 TEST_F(ConsoleRules, EightyCharactersOnTheBottomRowLeaveAPendingWrapWithoutScrolling) {
-  Console& con = console();
+  Console& con = console;
   con.setViewport(5, 10);
   con.moveCursor(10, 1);
   con.moveCursor(9, 1);
@@ -47,10 +47,10 @@ TEST_F(ConsoleRules, EightyCharactersOnTheBottomRowLeaveAPendingWrapWithoutScrol
 }
 
 TEST_F(ConsoleRules, WriteLineOfEightyCharactersMovesToTheNextRowOnce) {
-  console().moveCursor(3, 1);
-  console().writeLine(std::string(80, 'a'));
-  EXPECT_EQ(console().cursorRow(), 4);
-  EXPECT_EQ(console().cursorColumn(), 1);
+  console.moveCursor(3, 1);
+  console.writeLine(std::string(80, 'a'));
+  EXPECT_EQ(console.cursorRow(), 4);
+  EXPECT_EQ(console.cursorColumn(), 1);
 }
 
 TEST_F(ConsoleRules, FitRuleMovesATextThatWouldBeCutToANewRow) {
@@ -63,28 +63,28 @@ TEST_F(ConsoleRules, FitRuleMovesATextThatWouldBeCutToANewRow) {
   const Case cases[] = {{75, "0123456789", 6, 1}, {75, "012345", 5, 75}, {1, std::string(90, 'z'), 5, 1}};
   for (const auto& c : cases) {
     SetUp();
-    console().moveCursor(5, c.column);
-    console().write(c.text);
-    EXPECT_EQ(console().screen().at(c.row, c.startColumn).ch, c.text[0]) << c.text;
+    console.moveCursor(5, c.column);
+    console.write(c.text);
+    EXPECT_EQ(console.screen().at(c.row, c.startColumn).ch, c.text[0]) << c.text;
   }
   // Six characters at column 75 fill the row exactly: pending wrap.
   SetUp();
-  console().moveCursor(5, 75);
-  console().write("012345");
-  EXPECT_EQ(console().cursorRow(), 6);
-  EXPECT_EQ(console().cursorColumn(), 1);
+  console.moveCursor(5, 75);
+  console.write("012345");
+  EXPECT_EQ(console.cursorRow(), 6);
+  EXPECT_EQ(console.cursorColumn(), 1);
 }
 
 TEST_F(ConsoleRules, FitRuleAtTheBottomRowScrollsFirst) {
-  console().setViewport(12, 24);
-  console().moveCursor(24, 75);
-  console().write("0123456789");
+  console.setViewport(12, 24);
+  console.moveCursor(24, 75);
+  console.write("0123456789");
   EXPECT_EQ(rowText(24, 1, 10), "0123456789");
-  EXPECT_EQ(console().screen().at(23, 75).ch, ' ');
+  EXPECT_EQ(console.screen().at(23, 75).ch, ' ');
 }
 
 TEST_F(ConsoleRules, LineEndOnRowTwentyFiveOutsideTheViewportScrollsTheViewportOnly) {
-  Console& con = console();
+  Console& con = console;
   con.resetViewport();
   con.moveCursor(25, 1);
   con.write("status");
@@ -101,7 +101,7 @@ TEST_F(ConsoleRules, LineEndOnRowTwentyFiveOutsideTheViewportScrollsTheViewportO
 }
 
 TEST_F(ConsoleRules, TextInTheLastCellOfRowTwentyFiveChangesNothingElse) {
-  Console& con = console();
+  Console& con = console;
   con.setViewport(2, 24);
   con.moveCursor(24, 1);
   con.write("bottom");
@@ -112,7 +112,7 @@ TEST_F(ConsoleRules, TextInTheLastCellOfRowTwentyFiveChangesNothingElse) {
 }
 
 TEST_F(ConsoleRules, ControlCharacters) {
-  Console& con = console();
+  Console& con = console;
   con.setViewport(3, 10);
   con.write("\nA");
   EXPECT_EQ(con.screen().at(4, 1).ch, 'A') << "10 at column 1 gives an empty row first";
@@ -145,7 +145,7 @@ TEST_F(ConsoleRules, ControlCharacters) {
 }
 
 TEST_F(ConsoleRules, ClearsUseTheCurrentColoursAndKeepOtherRows) {
-  Console& con = console();
+  Console& con = console;
   con.moveCursor(1, 1);
   con.write("title");
   con.setViewport(2, 24);
@@ -166,7 +166,7 @@ TEST_F(ConsoleRules, ClearsUseTheCurrentColoursAndKeepOtherRows) {
 }
 
 TEST_F(ConsoleRules, OutOfRangeArgumentsRaiseFiveAndChangeNothing) {
-  Console& con = console();
+  Console& con = console;
   con.setViewport(12, 24);
   con.moveCursor(14, 3);
   struct Case {
@@ -198,50 +198,50 @@ TEST_F(ConsoleRules, OutOfRangeArgumentsRaiseFiveAndChangeNothing) {
 }
 
 TEST_F(ConsoleRules, BlinkingForegroundsAndBackgroundAliases) {
-  console().setColors(16 + 7, 8);
-  EXPECT_EQ(console().attribute(), 0x80 | 0x07);
-  console().setColors(15, 15);
-  EXPECT_EQ(console().attribute(), 0x7F);
+  console.setColors(16 + 7, 8);
+  EXPECT_EQ(console.attribute(), 0x80 | 0x07);
+  console.setColors(15, 15);
+  EXPECT_EQ(console.attribute(), 0x7F);
 }
 
 TEST_F(ConsoleRules, WaitKeyReturnsAnExtendedKeyWholeWithItsScanCode) {
   terminal.type({FakeTerminal::extended(72), "a"});
-  EXPECT_EQ(console().waitKey(), FakeTerminal::extended(72));
-  EXPECT_EQ(console().readKeyNoWait(), "a");
-  EXPECT_EQ(console().readKeyNoWait(), "");
+  EXPECT_EQ(console.waitKey(), FakeTerminal::extended(72));
+  EXPECT_EQ(console.readKeyNoWait(), "a");
+  EXPECT_EQ(console.readKeyNoWait(), "");
 }
 
 TEST_F(ConsoleRules, PaintsWhenAboutToWaitAtMostEveryTwentyMilliseconds) {
-  console().present();
+  console.present();
   int before = terminal.presents();
-  for (int i = 0; i < 100; ++i) console().write("x");
+  for (int i = 0; i < 100; ++i) console.write("x");
   EXPECT_EQ(terminal.presents(), before) << "writes never paint";
   double start = clock.monotonicSeconds();
-  console().idle(std::chrono::milliseconds(100));
+  console.idle(std::chrono::milliseconds(100));
   EXPECT_EQ(terminal.presents(), before) << "painted less than 20 ms ago";
   EXPECT_LE(clock.monotonicSeconds() - start, 0.0215) << "the wait ends when the change is due";
-  console().idle(std::chrono::milliseconds(100));
+  console.idle(std::chrono::milliseconds(100));
   EXPECT_EQ(terminal.presents(), before + 1);
-  console().idle(std::chrono::milliseconds(100));
+  console.idle(std::chrono::milliseconds(100));
   EXPECT_EQ(terminal.presents(), before + 1) << "nothing changed: nothing to paint";
 }
 
 // A loop's own pause: a change not yet due is left for the loop's next pause instead of
 // cutting this one short, and is painted there once 20 ms have passed since the last paint.
 TEST_F(ConsoleRules, APauseForTheNextPassSleepsItsWholeLengthAndPaintsOnlyWhenDue) {
-  console().present();
+  console.present();
   const int before = terminal.presents();
-  console().write("x");
+  console.write("x");
   double start = clock.monotonicSeconds();
-  console().pauseForNextPass(std::chrono::milliseconds(15));
+  console.pauseForNextPass(std::chrono::milliseconds(15));
   EXPECT_EQ(terminal.presents(), before) << "painted less than 20 ms ago";
   EXPECT_GE(clock.monotonicSeconds() - start, 0.0149) << "the change does not shorten the pause";
   EXPECT_LE(clock.monotonicSeconds() - start, 0.0151);
-  console().pauseForNextPass(std::chrono::milliseconds(15));
+  console.pauseForNextPass(std::chrono::milliseconds(15));
   EXPECT_EQ(terminal.presents(), before) << "15 ms since the last paint: not yet";
-  console().pauseForNextPass(std::chrono::milliseconds(15));
+  console.pauseForNextPass(std::chrono::milliseconds(15));
   EXPECT_EQ(terminal.presents(), before + 1) << "30 ms: due at the loop's next pause";
-  console().pauseForNextPass(std::chrono::milliseconds(15));
+  console.pauseForNextPass(std::chrono::milliseconds(15));
   EXPECT_EQ(terminal.presents(), before + 1) << "nothing changed: nothing to paint";
 }
 
@@ -252,12 +252,12 @@ TEST_F(ConsoleRules, AWaitWithoutATimeLimitEndsOnlyForAPaintOrAnEvent) {
   const Case cases[] = {{kNoTimeout, -1}, {std::chrono::milliseconds(0), 0}, {std::chrono::milliseconds(7), 7},
                         {std::chrono::milliseconds(-3), 0}};
   for (const Case& c : cases) EXPECT_EQ(pollTimeout(c.timeout), c.poll) << c.timeout.count();
-  console().present();
-  console().write("x");
-  EXPECT_LE(console().refresh(kNoTimeout), std::chrono::milliseconds(21));
-  const std::uint64_t before = console().wakeups();
-  console().idle(std::chrono::milliseconds(1));
-  EXPECT_EQ(console().wakeups(), before + 1);
+  console.present();
+  console.write("x");
+  EXPECT_LE(console.refresh(kNoTimeout), std::chrono::milliseconds(21));
+  const std::uint64_t before = console.wakeups();
+  console.idle(std::chrono::milliseconds(1));
+  EXPECT_EQ(console.wakeups(), before + 1);
 }
 
 }  // namespace

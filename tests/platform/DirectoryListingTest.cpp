@@ -28,25 +28,25 @@ std::string entry(std::string base, std::string ext, bool directory = false) {
   return base + ext + (directory ? "<DIR> " : "      ");
 }
 
-// The lines as the file selection shows them: each written with a line end.
-void showOnConsole(std::string_view line) { console().writeLine(line); }
-
 class DirectoryListingTest : public testing::ConsoleTest {
  protected:
   DirectoryListingTest() {
-    console().resetViewport();
-    console().clearScreen();
+    console.resetViewport();
+    console.clearScreen();
     fs.fixedFreeBytes = 123456;
   }
 
   int listingCondition(std::string_view pattern) {
     try {
-      listDirectory(pattern, showOnConsole);
+      listDirectory(fs, pattern, showOnConsole);
     } catch (const ErrorCondition& condition) {
       return condition.number();
     }
     return 0;
   }
+
+  // The lines as the file selection shows them: each written with a line end.
+  const LineSink showOnConsole = [this](std::string_view line) { console.writeLine(line); };
 
   static std::string currentPath() { return padded(std::filesystem::current_path().string()); }
 
@@ -72,9 +72,9 @@ TEST_F(DirectoryListingTest, EntriesStandFourToARowThenTheFreeSpace) {
     ScratchDirectory directory;
     for (const auto& name : c.files) writeFile(name, "x");
     writeFile("OTHER.PCX", "x");
-    console().clearScreen();
-    console().moveCursor(1, 1);
-    listDirectory("*.LBL", showOnConsole);
+    console.clearScreen();
+    console.moveCursor(1, 1);
+    listDirectory(fs, "*.LBL", showOnConsole);
     EXPECT_EQ(rowText(1), currentPath());
     for (std::size_t i = 0; i < c.rows.size(); ++i)
       EXPECT_EQ(rowText(static_cast<int>(i) + 2), c.rows[i]) << c.files.size() << " files, row " << i + 2;
@@ -94,7 +94,7 @@ TEST_F(DirectoryListingTest, OnlyVisibleEightThreeNamesAreListedUpperCasedAndSor
                            "AA.LBLX", "NOEXT", "AA.PCX", "aa.lbl"})
     writeFile(name, "x");
   std::filesystem::create_directory("sub.lbl");
-  listDirectory("*.lbl", showOnConsole);
+  listDirectory(fs, "*.lbl", showOnConsole);
   EXPECT_EQ(rowText(2), padded(entry("AA", ".LBL") + entry("MID", ".LBL") +
                                entry("SUB", ".LBL", true) + entry("ZZ", ".LBL")));
   EXPECT_EQ(rowText(3), padded(""));
@@ -114,17 +114,17 @@ TEST_F(DirectoryListingTest, ThePatternFollowsDosWildcards) {
       {".\\*.PCX", entry("DATA", ".PCX")},
   };
   for (const auto& c : cases) {
-    console().clearScreen();
-    console().moveCursor(1, 1);
-    listDirectory(c.pattern, showOnConsole);
+    console.clearScreen();
+    console.moveCursor(1, 1);
+    listDirectory(fs, c.pattern, showOnConsole);
     EXPECT_EQ(rowText(2), padded(c.row)) << c.pattern;
   }
 }
 
 TEST_F(DirectoryListingTest, AListingInsideAViewportScrollsThere) {
   for (int i = 0; i < 40; ++i) writeFile("F" + std::to_string(100 + i) + ".LBL", "x");
-  console().setViewport(13, 20);
-  listDirectory("*.LBL", showOnConsole);
+  console.setViewport(13, 20);
+  listDirectory(fs, "*.LBL", showOnConsole);
   // The line end after the free space scrolls once more at the bottom row.
   EXPECT_EQ(rowText(17), padded(entry("F136", ".LBL") + entry("F137", ".LBL") +
                                 entry("F138", ".LBL") + entry("F139", ".LBL")));
@@ -137,7 +137,7 @@ TEST_F(DirectoryListingTest, AListingInsideAViewportScrollsThere) {
 TEST_F(DirectoryListingTest, TheFreeSpaceComesFromTheFileSystem) {
   fs.fixedFreeBytes.reset();
   writeFile("DEMO.LBL", "x");
-  listDirectory("*.LBL", showOnConsole);
+  listDirectory(fs, "*.LBL", showOnConsole);
   EXPECT_TRUE(std::regex_match(rowText(3), std::regex(" [0-9]+ Bytes free *"))) << rowText(3);
 }
 
@@ -151,8 +151,8 @@ TEST_F(DirectoryListingTest, FailuresAfterTheDirectoryLineRaiseTheirConditions) 
   const Case cases[] = {
       {"NODIR\\*.LBL", 0, 53}, {"*.LBL", ENOMEDIUM, 71}, {"*.LBL", EMEDIUMTYPE, 72}, {"*.LBL", ENOENT, 53}};
   for (const auto& c : cases) {
-    console().clearScreen();
-    console().moveCursor(1, 1);
+    console.clearScreen();
+    console.moveCursor(1, 1);
     fs.directoryFailure = InjectingFileSystem::once(c.error);
     EXPECT_EQ(listingCondition(c.pattern), c.condition) << c.pattern << " errno " << c.error;
     EXPECT_EQ(rowText(1), currentPath());

@@ -29,7 +29,7 @@ inline std::string readFile(const std::filesystem::path& path) {
 }
 
 // The real file system, except that each call named here fails with its errno for
-// its next `times` calls (0 errno: no failure). Installed for the guard's lifetime.
+// its next `times` calls (0 errno: no failure). Handed to what the test runs.
 class InjectingFileSystem final : public FileSystem {
  public:
   struct Failure {
@@ -70,9 +70,6 @@ class InjectingFileSystem final : public FileSystem {
     return fixedFreeBytes ? fixedFreeBytes : FileSystem::freeBytes(path);
   }
   std::optional<std::uint64_t> fixedFreeBytes;
-
- private:
-  FileSystemOverride guard_{*this};
 };
 
 }  // namespace vostra::testing

@@ -31,7 +31,8 @@ int conditionOf(const std::function<void()>& operation) {
 class HostFileTest : public ::testing::Test {
  protected:
   ScratchDirectory scratch;
-  HostFile file;
+  InjectingFileSystem fs;  // fails nothing until a test says so
+  HostFile file{fs};
 };
 
 TEST_F(HostFileTest, WriteLineAppendsTheTextAndCrLf) {
@@ -254,16 +255,16 @@ TEST_F(HostFileTest, OpenFailuresReportedByTheDiskMapToTheirConditions) {
       {EIO, "OLD.DAT", FileMode::reading, 53},
   };
   for (const auto& c : cases) {
-    InjectingFileSystem fs;
-    fs.openFailure = InjectingFileSystem::once(c.error);
-    EXPECT_EQ(conditionOf([&] { file.openFile(c.name, c.mode); }), c.condition)
+    InjectingFileSystem failing;
+    failing.openFailure = InjectingFileSystem::once(c.error);
+    HostFile failingFile(failing);
+    EXPECT_EQ(conditionOf([&] { failingFile.openFile(c.name, c.mode); }), c.condition)
         << c.name << " errno " << c.error;
-    EXPECT_FALSE(file.isOpen());
+    EXPECT_FALSE(failingFile.isOpen());
   }
 }
 
 TEST_F(HostFileTest, ADriveWithoutAMediumIsNotReadyWhenItsDirectoryIsSearched) {
-  InjectingFileSystem fs;
   fs.directoryFailure = InjectingFileSystem::once(ENOMEDIUM);
   EXPECT_EQ(conditionOf([&] { file.openFile("A.LBL", FileMode::reading); }), 71);
 }
@@ -289,12 +290,13 @@ TEST_F(HostFileTest, WriteAndCloseErrorsMapThroughTheErrnoTable) {
   };
   const Case cases[] = {{EIO, false, 57}, {ENOMEDIUM, false, 71}, {ENOSPC, true, 61}, {EIO, true, 57}};
   for (const auto& c : cases) {
-    InjectingFileSystem fs;
-    file.openFile("LOG.DAT", FileMode::appending);
-    file.write("abc");
-    (c.onClose ? fs.closeFailure : fs.writeFailure) = InjectingFileSystem::once(c.error);
-    EXPECT_EQ(conditionOf([&] { file.closeChannel(); }), c.condition) << "errno " << c.error;
-    EXPECT_FALSE(file.isOpen());
+    InjectingFileSystem failing;
+    HostFile failingFile(failing);
+    failingFile.openFile("LOG.DAT", FileMode::appending);
+    failingFile.write("abc");
+    (c.onClose ? failing.closeFailure : failing.writeFailure) = InjectingFileSystem::once(c.error);
+    EXPECT_EQ(conditionOf([&] { failingFile.closeChannel(); }), c.condition) << "errno " << c.error;
+    EXPECT_FALSE(failingFile.isOpen());
   }
 }
 
@@ -305,7 +307,7 @@ TEST_F(HostFileTest, MovingHandsOverTheOpenFileAndItsBuffer) {
   EXPECT_FALSE(file.isOpen());
   EXPECT_TRUE(moved.isOpen());
   moved.write("C");
-  moved = HostFile{};  // a reset flushes and closes what was open
+  moved = HostFile{fs};  // a reset flushes and closes what was open
   EXPECT_FALSE(moved.isOpen());
   EXPECT_EQ(readFile("LOG.DAT"), "ABC");
 }

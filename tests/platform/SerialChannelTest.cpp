@@ -38,15 +38,13 @@ int conditionOf(Action&& action) {
 
 class SerialChannelTest : public ::testing::Test {
  protected:
-  SerialChannelTest() : terminal(&clock) { console().attach(&terminal, &clock); }
-  ~SerialChannelTest() override { console().attach(nullptr, nullptr); }
-
   void open() { channel.openChannel(kOpenText); }
 
   FakeClock clock;
-  FakeTerminal terminal;
+  FakeTerminal terminal{&clock};
+  Console console{terminal, clock};
   PtyPair pty;
-  SerialChannel channel{consoleWaits()};
+  SerialChannel channel{consoleWaits(console)};
 };
 
 // A channel handed no waits sleeps on its line alone, until the byte comes: the console
@@ -114,7 +112,7 @@ TEST_F(SerialChannelTest, TheLookAfterAWakeUpOverflowsTheQueueExactlyBeyondItsRo
     // No sleep since the look: the queue answers alone.
     EXPECT_EQ(channel.bytesWaiting(), 290);
     EXPECT_EQ(channel.readBytes(1), "a");
-    console().idle(std::chrono::milliseconds(1), {}, false);
+    console.idle(std::chrono::milliseconds(1), {}, false);
     EXPECT_EQ(channel.bytesWaiting(), std::min(289 + c.arriving, 512));
     EXPECT_EQ(conditionOf([&] { channel.readBytes(0); }), 0);
     EXPECT_EQ(conditionOf([&] { channel.readBytes(1); }), c.overflow ? 69 : 0);
@@ -152,12 +150,12 @@ TEST_F(SerialChannelTest, ReadingTheQueueOutAndSleepingSeesWhatCameMeanwhile) {
   EXPECT_EQ(channel.queuedBytes(), 300);
   pty.send(std::string(100, 'd'));
   EXPECT_EQ(channel.readBytes(300), std::string(300, 'c'));
-  console().idle(std::chrono::milliseconds(1), {}, false);
+  console.idle(std::chrono::milliseconds(1), {}, false);
   ASSERT_FALSE(channel.atEnd());
   EXPECT_EQ(channel.queuedBytes(), 100);
   pty.send(std::string(600, 'e'));
   EXPECT_EQ(channel.readBytes(100), std::string(100, 'd'));
-  console().idle(std::chrono::milliseconds(1), {}, false);
+  console.idle(std::chrono::milliseconds(1), {}, false);
   EXPECT_FALSE(channel.atEnd());
   EXPECT_EQ(conditionOf([&] { channel.readBytes(1); }), 69);
   EXPECT_EQ(channel.readBytes(512), std::string(512, 'e'));
@@ -331,7 +329,7 @@ TEST_F(SerialChannelTest, AnOpenChannelCannotBeOpenedAgain) {
 
 TEST_F(SerialChannelTest, APortHeldByAnotherChannelIsUnavailable) {
   open();
-  SerialChannel other{consoleWaits()};
+  SerialChannel other{consoleWaits(console)};
   EXPECT_EQ(conditionOf([&] { other.openChannel(kOpenText); }), 68);
   EXPECT_FALSE(other.isOpen());
   channel.closeChannel();

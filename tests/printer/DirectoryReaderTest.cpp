@@ -40,13 +40,13 @@ class DirectoryReaderTest : public testing::ConsoleTest {
 
   bool read(char letter = 'L') {
     start = clock.monotonicSeconds();
-    bool result = readDirectory(channel, "COM1:9600,N,8,1,CS,DS,CD", letter);
+    bool result = readDirectory(console, channel, "COM1:9600,N,8,1,CS,DS,CD", letter);
     elapsed = clock.monotonicSeconds() - start;
     return result;
   }
 
   testing::PtyPair printer;
-  SerialChannel channel{consoleWaits()};
+  SerialChannel channel{consoleWaits(console)};
   double start = 0, elapsed = 0;
 };
 
@@ -58,8 +58,8 @@ TEST_F(DirectoryReaderTest, NoReplyClearsTheRegionAndSaysSoOnRow15) {
   for (int row = 12; row <= 24; ++row)
     EXPECT_EQ(rowText(row), row == 15 ? centred("No Response From Printer", 28) : kBlank) << row;
   EXPECT_TRUE(channel.isOpen()) << "the channel is left for the caller";
-  EXPECT_EQ(console().viewportTop(), 12);
-  EXPECT_EQ(console().viewportBottom(), 24);
+  EXPECT_EQ(console.viewportTop(), 12);
+  EXPECT_EQ(console.viewportBottom(), 24);
 }
 
 TEST_F(DirectoryReaderTest, ThreeLinesStandBetweenTheRulesAndSilenceEndsTheListing) {
@@ -71,8 +71,8 @@ TEST_F(DirectoryReaderTest, ThreeLinesStandBetweenTheRulesAndSilenceEndsTheListi
   EXPECT_EQ(rowText(15), padded("THIRD"));
   for (int row = 16; row <= 23; ++row) EXPECT_EQ(rowText(row), kBlank) << row;
   EXPECT_EQ(rowText(24), kRule);
-  EXPECT_EQ(console().viewportTop(), 13);
-  EXPECT_EQ(console().viewportBottom(), 23);
+  EXPECT_EQ(console.viewportTop(), 13);
+  EXPECT_EQ(console.viewportBottom(), 23);
   EXPECT_TRUE(channel.isOpen());
 }
 

@@ -29,23 +29,21 @@ const std::string kAborted = std::string(30, ' ') + "TRANSMISSION ABORTED";
 class PacedSenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    console().attach(&terminal, &clock);
-    console().resetViewport();
-    console().clearScreen();
-    console().setViewport(10, 20);
-    console().moveCursor(kFirstRow, 1);
+    console.resetViewport();
+    console.clearScreen();
+    console.setViewport(10, 20);
+    console.moveCursor(kFirstRow, 1);
     channel.openChannel("COM1:9600,N,8,1,CS,DS,CD");
   }
   void TearDown() override {
     channel.closeChannel();
-    console().attach(nullptr, nullptr);
   }
 
   // Row `row` without its trailing blanks.
-  static std::string rowText(int row) {
+  std::string rowText(int row) const {
     std::string text;
     for (int column = 1; column <= 80; ++column)
-      text += static_cast<char>(console().screen().at(row, column).ch);
+      text += static_cast<char>(console.screen().at(row, column).ch);
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
 
@@ -58,17 +56,18 @@ class PacedSenderTest : public ::testing::Test {
 
   FakeClock clock;
   FakeTerminal terminal{&clock};
+  Console console{terminal, clock};
   testing::PtyPair pty;
-  SerialChannel channel{consoleWaits()};
+  SerialChannel channel{consoleWaits(console)};
 };
 
 TEST_F(PacedSenderTest, AnEmptyBufferWritesAndReadsNothing) {
   pty.send("\x13");
-  EXPECT_EQ(PacedSender::send(channel, ""), SendResult::completed);
+  EXPECT_EQ(PacedSender::send(console, channel, ""), SendResult::completed);
   EXPECT_EQ(channel.bytesWaiting(), 1);  // the XOFF was not read
   channel.closeChannel();
   EXPECT_EQ(pty.receiveAvailable(), "");
-  EXPECT_EQ(console().cursorRow(), kFirstRow);
+  EXPECT_EQ(console.cursorRow(), kFirstRow);
   EXPECT_EQ(rowText(kFirstRow), "");
 }
 
@@ -77,24 +76,24 @@ TEST_F(PacedSenderTest, ALongestBufferArrivesWholeAndInOrder) {
   for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<char>(i * 7 % 251);
   std::string arrived;
   std::thread printer([&] { arrived = pty.receive(buffer.size()); });
-  EXPECT_EQ(PacedSender::send(channel, buffer), SendResult::completed);
+  EXPECT_EQ(PacedSender::send(console, channel, buffer), SendResult::completed);
   printer.join();
   EXPECT_EQ(arrived, buffer);
 }
 
 TEST_F(PacedSenderTest, AnOverflowReportIsShownAndSendingGoesOn) {
   pty.send("v");
-  EXPECT_EQ(PacedSender::send(channel, "AB"), SendResult::completed);
+  EXPECT_EQ(PacedSender::send(console, channel, "AB"), SendResult::completed);
   EXPECT_EQ(pty.receive(2), "AB");
   EXPECT_EQ(rowText(kFirstRow), "Buffer Overflow");
-  EXPECT_EQ(console().cursorRow(), kFirstRow + 1);
-  EXPECT_EQ(console().cursorColumn(), 1);
+  EXPECT_EQ(console.cursorRow(), kFirstRow + 1);
+  EXPECT_EQ(console.cursorColumn(), 1);
 }
 
 TEST_F(PacedSenderTest, MessagesArePaintedBeforeTheTransferEndsAtMostEvery20Ms) {
   pty.send("vv");
   const int before = terminal.presents();
-  EXPECT_EQ(PacedSender::send(channel, "ABC"), SendResult::completed);
+  EXPECT_EQ(PacedSender::send(console, channel, "ABC"), SendResult::completed);
   // The first message at once; the second, within 20 ms of it, when the transfer ends.
   EXPECT_EQ(terminal.presents() - before, 2);
   EXPECT_EQ(rowText(kFirstRow), "Buffer Overflow");
@@ -113,7 +112,7 @@ TEST_F(PacedSenderTest, XoffSuspendsUntilXonAndDropsWhatComesBetween) {
                duringSuspension += pty.receiveAvailable();
                pty.send("\x11");
              }}});
-  EXPECT_EQ(PacedSender::send(channel, "ABC"), SendResult::completed);
+  EXPECT_EQ(PacedSender::send(console, channel, "ABC"), SendResult::completed);
   EXPECT_EQ(duringSuspension, "A");  // nothing after A until XON came
   EXPECT_EQ(pty.receive(2), "BC");
   EXPECT_EQ(rowText(kFirstRow), kStopped);
@@ -127,20 +126,20 @@ TEST_F(PacedSenderTest, XoffSuspendsUntilXonAndDropsWhatComesBetween) {
 TEST_F(PacedSenderTest, KeysTypedDuringASuspensionStayForWhatComesNext) {
   pty.send("\x13");
   atWaits({{1, [&] { terminal.type("q"); }}, {2, [&] { terminal.type("\r"); }}, {3, [&] { pty.send("\x11"); }}});
-  EXPECT_EQ(PacedSender::send(channel, "ABC"), SendResult::completed);
+  EXPECT_EQ(PacedSender::send(console, channel, "ABC"), SendResult::completed);
   EXPECT_EQ(pty.receive(3), "ABC");
-  EXPECT_EQ(console().readKeyNoWait(), "q");
-  EXPECT_EQ(console().readKeyNoWait(), "\r");
-  EXPECT_EQ(console().readKeyNoWait(), "");
+  EXPECT_EQ(console.readKeyNoWait(), "q");
+  EXPECT_EQ(console.readKeyNoWait(), "\r");
+  EXPECT_EQ(console.readKeyNoWait(), "");
 }
 
 TEST_F(PacedSenderTest, XonWithoutXoffIsDroppedSilently) {
   pty.send("\x11");
-  EXPECT_EQ(PacedSender::send(channel, "AB"), SendResult::completed);
+  EXPECT_EQ(PacedSender::send(console, channel, "AB"), SendResult::completed);
   EXPECT_EQ(pty.receive(2), "AB");
   EXPECT_TRUE(channel.atEnd());
   EXPECT_EQ(rowText(kFirstRow), "");
-  EXPECT_EQ(console().cursorRow(), kFirstRow);
+  EXPECT_EQ(console.cursorRow(), kFirstRow);
 }
 
 TEST_F(PacedSenderTest, OneReplyIsExaminedAfterEachByte) {
@@ -150,7 +149,7 @@ TEST_F(PacedSenderTest, OneReplyIsExaminedAfterEachByte) {
                beforeXon = pty.receiveAvailable();
                pty.send("\x11");
              }}});
-  EXPECT_EQ(PacedSender::send(channel, "ABC"), SendResult::completed);
+  EXPECT_EQ(PacedSender::send(console, channel, "ABC"), SendResult::completed);
   EXPECT_EQ(beforeXon, "AB");  // "v" after A, XOFF after B
   EXPECT_EQ(pty.receive(1), "C");
   EXPECT_EQ(rowText(kFirstRow), "Buffer Overflow");
@@ -161,9 +160,9 @@ TEST_F(PacedSenderTest, OneReplyIsExaminedAfterEachByte) {
 TEST_F(PacedSenderTest, EscDuringASuspensionAbandonsTheTransfer) {
   pty.send("\x13");
   atWaits({{1, [&] { terminal.type("q"); }}, {2, [&] { terminal.type("\x1b"); }}});
-  EXPECT_EQ(PacedSender::send(channel, "ABC"), SendResult::aborted);
+  EXPECT_EQ(PacedSender::send(console, channel, "ABC"), SendResult::aborted);
   EXPECT_FALSE(terminal.keysLeft());
-  EXPECT_EQ(console().readKeyNoWait(), "") << "the key typed before Esc goes with it";
+  EXPECT_EQ(console.readKeyNoWait(), "") << "the key typed before Esc goes with it";
   channel.closeChannel();
   EXPECT_EQ(pty.receiveAvailable(), "A");
   EXPECT_EQ(rowText(kFirstRow), kStopped);
@@ -188,13 +187,13 @@ TEST_F(PacedSenderTest, EscWhileTheLineTakesNothingAbandonsTheTransfer) {
   });
   terminal.type("q");
   terminal.type("\x1b");
-  const SendResult result = PacedSender::send(channel, buffer);
+  const SendResult result = PacedSender::send(console, channel, buffer);
   sent = true;
   printerReadsLate.join();
 
   EXPECT_EQ(result, SendResult::aborted);
   EXPECT_EQ(rowText(kFirstRow), kAborted);
-  EXPECT_EQ(console().readKeyNoWait(), "") << "the key typed before Esc goes with it";
+  EXPECT_EQ(console.readKeyNoWait(), "") << "the key typed before Esc goes with it";
   channel.closeChannel();
   const std::string& arrived = pty.received();
   EXPECT_LT(arrived.size(), buffer.size()) << "nothing more was sent after the Esc";
@@ -203,9 +202,9 @@ TEST_F(PacedSenderTest, EscWhileTheLineTakesNothingAbandonsTheTransfer) {
 
 TEST_F(PacedSenderTest, TheCheckLooksOnlyWhenTheCountSaysSo) {
   pty.send("v");
-  EXPECT_EQ(PacedSender::checkReply(channel, 0), SendResult::completed);
+  EXPECT_EQ(PacedSender::checkReply(console, channel, 0), SendResult::completed);
   EXPECT_EQ(channel.bytesWaiting(), 1);
-  EXPECT_EQ(PacedSender::checkReply(channel, 1), SendResult::completed);
+  EXPECT_EQ(PacedSender::checkReply(console, channel, 1), SendResult::completed);
   EXPECT_TRUE(channel.atEnd());
   EXPECT_EQ(rowText(kFirstRow), "Buffer Overflow");
 }

@@ -52,9 +52,9 @@ TEST(PrinterCommand, PrintStoredFormatIsThreeWritesKeepingSpaces) {
 TEST(PrinterCommand, ModuleCommandsOnTheLineCarryTwoCrs) {
   FakeClock clock;
   FakeTerminal terminal(&clock);
-  console().attach(&terminal, &clock);
+  Console console(terminal, clock);
   testing::PtyPair pty;
-  SerialChannel channel{consoleWaits()};
+  SerialChannel channel{consoleWaits(console)};
   channel.openChannel("COM1:9600,N,8,1,CS,DS,CD");
   channel.writeLine(pc::copyModuleBToA());
   EXPECT_EQ(pty.receive(4), "\x02" "C\r\r");
@@ -63,7 +63,6 @@ TEST(PrinterCommand, ModuleCommandsOnTheLineCarryTwoCrs) {
   for (const auto& part : pc::printStoredFormat("SHIP")) channel.write(part);
   EXPECT_EQ(pty.receive(11), "\x02L\rrSHIP\rE\r");
   channel.closeChannel();
-  console().attach(nullptr, nullptr);
 }
 
 }  // namespace

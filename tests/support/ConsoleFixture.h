@@ -1,5 +1,6 @@
 #pragma once
-// A console attached to a FakeTerminal and a FakeClock for the length of a test.
+// A console of the test's own on a FakeTerminal and a FakeClock: each test starts from
+// a fresh model (cells, viewport, cursor, colours, keys put back).
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,19 @@ inline std::string padded(std::string text) {
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  ConsoleTest() : terminal(&clock) { console().attach(&terminal, &clock); }
-  ~ConsoleTest() override { console().attach(nullptr, nullptr); }
-
   // The characters of `row`, columns `first` to `last`.
-  static std::string rowText(int row, int first = 1, int last = 80) {
+  std::string rowText(int row, int first = 1, int last = 80) const {
     std::string text;
     for (int column = first; column <= last; ++column)
-      text += static_cast<char>(console().screen().at(row, column).ch);
+      text += static_cast<char>(console.screen().at(row, column).ch);
     return text;
   }
-  static std::uint8_t attrAt(int row, int column) { return console().screen().at(row, column).attr; }
-  static bool inverseAt(int row, int column) { return attrAt(row, column) == 0x70; }
+  std::uint8_t attrAt(int row, int column) const { return console.screen().at(row, column).attr; }
+  bool inverseAt(int row, int column) const { return attrAt(row, column) == 0x70; }
 
   FakeClock clock;
-  FakeTerminal terminal;
+  FakeTerminal terminal{&clock};
+  Console console{terminal, clock};
 };
 
 }  // namespace vostra::testing

@@ -49,8 +49,8 @@ TEST_F(TerminalModeTest, DrawsItsScreenAndLeavesRowsTwoToTwentyFourCleared) {
   EXPECT_EQ(cells(shown, 24), std::string(80, ' '));
 
   for (int row = 2; row <= 24; ++row) EXPECT_EQ(rowText(row), std::string(80, ' ')) << "row " << row;
-  EXPECT_EQ(console().viewportTop(), 2);
-  EXPECT_EQ(console().viewportBottom(), 24);
+  EXPECT_EQ(console.viewportTop(), 2);
+  EXPECT_EQ(console.viewportBottom(), 24);
   EXPECT_FALSE(channel.isOpen());
 }
 
@@ -71,12 +71,12 @@ TEST_F(TerminalModeTest, LeavingPaintsTheClearedRowsBeforeClosingWaitsForTheLine
 }
 
 TEST_F(TerminalModeTest, LeavesTitleAndStatusRowsAlone) {
-  console().resetViewport();
-  console().moveCursor(1, 12);
-  console().write("TITLE");
-  console().moveCursor(25, 2);
-  console().write("STATUS");
-  console().setViewport(2, 24);
+  console.resetViewport();
+  console.moveCursor(1, 12);
+  console.write("TITLE");
+  console.moveCursor(25, 2);
+  console.write("STATUS");
+  console.setViewport(2, 24);
   run();
   EXPECT_EQ(rowText(1, 12, 16), "TITLE");
   EXPECT_EQ(rowText(25, 2, 7), "STATUS");

@@ -86,10 +86,10 @@ class TerminalSession : public ConsoleTest {
  protected:
   TerminalSession() {
     ::setenv("VOSTRA_COM1", printer.slaveName().c_str(), 1);
-    console().resetViewport();
-    console().setColors(7, 0);
-    console().clearScreen();
-    console().setViewport(2, 24);
+    console.resetViewport();
+    console.setColors(7, 0);
+    console.clearScreen();
+    console.setViewport(2, 24);
   }
   ~TerminalSession() override {
     channel.closeChannel();
@@ -120,7 +120,7 @@ class TerminalSession : public ConsoleTest {
   Screen& snapshot() {
     snapshots_.emplace_back();
     Screen* screen = &snapshots_.back();
-    at([screen] { *screen = console().screen(); });
+    at([this, screen] { *screen = console.screen(); });
     return *screen;
   }
 
@@ -134,7 +134,7 @@ class TerminalSession : public ConsoleTest {
       step();
     };
     try {
-      runTerminal(channel, hostFile, openText(settings));
+      runTerminal(console, channel, hostFile, openText(settings));
     } catch (...) {
       // Left by an exception: the steps not reached (Esc among them) belong to this run only.
       terminal.onWait = nullptr;
@@ -156,10 +156,11 @@ class TerminalSession : public ConsoleTest {
 
   ScratchDirectory directory;
   PrinterLine printer;
-  // What the session owns: the Settings and the two channels.
+  // What the session owns: the Settings and the two channels, and the file system.
+  FileSystem fileSystem;
   Settings settings;
-  SerialChannel channel{consoleWaits()};
-  HostFile hostFile;
+  SerialChannel channel{consoleWaits(console)};
+  HostFile hostFile{fileSystem};
 
  private:
   std::deque<std::function<void()>> steps_;

@@ -36,30 +36,30 @@ TEST(CenterText, EightyTwoCharactersOrMoreRaiseFive) {
 using ScreenLayout = testing::ConsoleTest;
 
 TEST_F(ScreenLayout, FrameLinesOnTheLastRowDoNotScroll) {
-  console().setViewport(12, 24);
-  drawFrameLine();
-  console().moveCursor(24, 1);
-  drawFrameLine();
+  console.setViewport(12, 24);
+  drawFrameLine(console);
+  console.moveCursor(24, 1);
+  drawFrameLine(console);
   EXPECT_EQ(rowText(12), std::string(80, '\xC4'));
   EXPECT_EQ(rowText(24), std::string(80, '\xC4'));
   EXPECT_EQ(rowText(23), std::string(80, ' '));
 }
 
 TEST_F(ScreenLayout, ShowCenteredWritesFromTheCursorAndEndsTheLineWhenAsked) {
-  console().setViewport(12, 24);
-  console().clearViewport();
-  console().moveCursor(13, 1);
-  showCentered("READ ABORTED", true);
+  console.setViewport(12, 24);
+  console.clearViewport();
+  console.moveCursor(13, 1);
+  showCentered(console, "READ ABORTED", true);
   EXPECT_EQ(rowText(13, 35, 46), "READ ABORTED");
-  EXPECT_EQ(console().cursorRow(), 14);
-  showCentered("Printing Sample Label", false);
+  EXPECT_EQ(console.cursorRow(), 14);
+  showCentered(console, "Printing Sample Label", false);
   EXPECT_EQ(rowText(14, 31, 51), "Printing Sample Label");
-  EXPECT_EQ(console().cursorRow(), 14);
+  EXPECT_EQ(console.cursorRow(), 14);
 }
 
 TEST_F(ScreenLayout, FlushKeyboardDiscardsEveryKeyTypedAhead) {
   terminal.type({"a", FakeTerminal::extended(59), "\r"});
-  flushKeyboard();
+  flushKeyboard(console);
   EXPECT_FALSE(terminal.keysLeft());
 }
 

@@ -12,15 +12,15 @@ const MenuDef kMainMenu{"     MAIN MENU    ", " Flash Programming", "   Terminal
 class LightBarMenuTest : public testing::ConsoleTest {
  protected:
   void SetUp() override {
-    console().setColors(7, 0);
-    console().setViewport(2, 24);
-    console().clearViewport();
+    console.setColors(7, 0);
+    console.setViewport(2, 24);
+    console.clearViewport();
   }
 
   // Runs the main menu box (3 items at row 3, column 30) with `keys` typed.
   int run(int selection, std::initializer_list<KeyText> keys, int items = 3) {
     terminal.type(keys);
-    runMenu(kMainMenu, items, selection, 3, 30);
+    runMenu(console, kMainMenu, items, selection, 3, 30);
     return selection;
   }
   bool itemHighlighted(int item) { return inverseAt(5 + item, 32); }
@@ -80,17 +80,17 @@ TEST_F(LightBarMenuTest, EscLeavesTheLastHighlightInInverseVideo) {
 TEST_F(LightBarMenuTest, RememberedSelectionAfterEscAndAfterAChoice) {
   Menu menu{kMainMenu, 1};  // opens on item 1
   terminal.type({kDown, kDown, "\x1b"});
-  runRememberedMenu(menu, 3, 3, 30);
+  runRememberedMenu(console, menu, 3, 3, 30);
   EXPECT_EQ(menu.selection, 0);
   terminal.type({"\r"});
-  runRememberedMenu(menu, 3, 3, 30);
+  runRememberedMenu(console, menu, 3, 3, 30);
   EXPECT_EQ(menu.selection, 1) << "after Esc, the item highlighted when the menu was opened";
   terminal.type({kDown, "\r"});
-  runRememberedMenu(menu, 3, 3, 30);
+  runRememberedMenu(console, menu, 3, 3, 30);
   terminal.type({"\x1b"});
-  runRememberedMenu(menu, 3, 3, 30);
+  runRememberedMenu(console, menu, 3, 3, 30);
   terminal.type({"\r"});
-  runRememberedMenu(menu, 3, 3, 30);
+  runRememberedMenu(console, menu, 3, 3, 30);
   EXPECT_EQ(menu.selection, 2) << "after a choice, the chosen item";
 }
 

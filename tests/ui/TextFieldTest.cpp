@@ -18,9 +18,9 @@ const std::string kDigits = "0123456789";
 class TextFieldTest : public testing::ConsoleTest {
  protected:
   TextFieldTest() {
-    console().resetViewport();
-    console().clearScreen();
-    console().setCursorVisible(false);
+    console.resetViewport();
+    console.clearScreen();
+    console.setCursorVisible(false);
   }
 
   // Runs the field at row 22, column 46 after `keys`; the first time the field waits
@@ -32,12 +32,12 @@ class TextFieldTest : public testing::ConsoleTest {
       if (!waited) {
         waited = true;
         fieldRow = rowText(23, 46, 46 + static_cast<int>(fieldWidth) - 1);
-        cursorWasBlock = console().screen().cursorVisible && console().screen().blockCursor;
+        cursorWasBlock = console.screen().cursorVisible && console.screen().blockCursor;
         terminal.type(finish);
       }
     };
-    console().moveCursor(22, 46);
-    return runTextField(allowed, maxLength);
+    console.moveCursor(22, 46);
+    return runTextField(console, allowed, maxLength);
   }
 
   std::size_t fieldWidth = 12;
@@ -51,22 +51,22 @@ TEST_F(TextFieldTest, TheBoxIsDrawnAtTheCursorWithABlockCursorInside) {
   terminal.onWait = [&] {
     top = rowText(22, 45, 58);
     bottom = rowText(24, 45, 58);
-    EXPECT_TRUE(console().screen().cursorVisible);
-    EXPECT_TRUE(console().screen().blockCursor);
-    EXPECT_EQ(console().cursorRow(), 23);
-    EXPECT_EQ(console().cursorColumn(), 48);
+    EXPECT_TRUE(console.screen().cursorVisible);
+    EXPECT_TRUE(console.screen().blockCursor);
+    EXPECT_EQ(console.cursorRow(), 23);
+    EXPECT_EQ(console.cursorColumn(), 48);
     terminal.type("\r");
   };
-  console().moveCursor(22, 46);
-  runTextField(kNameChars, 8);
+  console.moveCursor(22, 46);
+  runTextField(console, kNameChars, 8);
   EXPECT_EQ(top, " \xC9" + std::string(10, '\xCD') + "\xBB ");
   EXPECT_EQ(bottom, " \xC8" + std::string(10, '\xCD') + "\xBC ");
 }
 
 TEST_F(TextFieldTest, TheLastAllowedCharacterEndsTheEntryAtOnceAndTheBoxIsErased) {
   for (int row = 22; row <= 24; ++row) {
-    console().moveCursor(row, 1);
-    console().write(std::string(80, 'x'));
+    console.moveCursor(row, 1);
+    console.write(std::string(80, 'x'));
   }
   EXPECT_EQ(run(kNameChars, 8, {"A", "B", "C", "D", "E", "F", "G", "H", "I"}), "ABCDEFGH");
   EXPECT_FALSE(waited);
@@ -76,7 +76,7 @@ TEST_F(TextFieldTest, TheLastAllowedCharacterEndsTheEntryAtOnceAndTheBoxIsErased
     EXPECT_EQ(rowText(row, 45, 45), "x");  // what lay under the box is not restored
     EXPECT_EQ(rowText(row, 58, 58), "x");
   }
-  EXPECT_FALSE(console().screen().cursorVisible);
+  EXPECT_FALSE(console.screen().cursorVisible);
 }
 
 TEST_F(TextFieldTest, EnterAndEscEndTheEntry) {

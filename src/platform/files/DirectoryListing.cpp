@@ -37,8 +37,9 @@ std::string entryText(const Listed& entry) {
 }
 
 // Names that a DOS name can reach: not hidden (a leading "."), 8.3, matching the pattern.
-std::vector<Listed> matchingEntries(const std::string& directory, const std::string& pattern) {
-  auto entries = fileSystem().readDirectory(directory);
+std::vector<Listed> matchingEntries(FileSystem& fs, const std::string& directory,
+                                    const std::string& pattern) {
+  auto entries = fs.readDirectory(directory);
   if (!entries) {
     if (errno == ENOENT || errno == ENOTDIR) throw ErrorCondition(Condition::fileNotFound);
     raiseErrno(Condition::deviceIoError);
@@ -56,18 +57,17 @@ std::vector<Listed> matchingEntries(const std::string& directory, const std::str
 
 }  // namespace
 
-void listDirectory(std::string_view pattern, const LineSink& showLine) {
+void listDirectory(FileSystem& fs, std::string_view pattern, const LineSink& showLine) {
   checkDosName(pattern, true);
   DosPath dos = splitDosName(pattern);
   if (dos.name.empty()) throw ErrorCondition(Condition::badFileNameOrNumber);
-  FileSystem& fs = fileSystem();
 
   auto current = fs.currentDirectory();
   if (!current) raiseErrno(Condition::fileNotFound);
   showLine(*current);
 
-  std::string directory = resolveDirectory(dos, Condition::fileNotFound);
-  std::vector<Listed> listed = matchingEntries(directory, dos.name);
+  std::string directory = resolveDirectory(fs, dos, Condition::fileNotFound);
+  std::vector<Listed> listed = matchingEntries(fs, directory, dos.name);
   if (listed.empty()) throw ErrorCondition(Condition::fileNotFound);
   std::string row;
   for (std::size_t i = 0; i < listed.size(); ++i) {

@@ -46,9 +46,9 @@ std::string elevenCharacters(std::string_view name) {
 }
 
 // The entries of `directory`, or nullopt when it may be searched but not read.
-std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory,
+std::optional<std::vector<DirectoryEntry>> entriesOf(FileSystem& fs, const std::string& directory,
                                                      Condition missingDirectory) {
-  auto entries = fileSystem().readDirectory(directory);
+  auto entries = fs.readDirectory(directory);
   if (entries) return entries;
   int error = errno;
   if (error == ENOENT || error == ENOTDIR) throw ErrorCondition(missingDirectory);
@@ -119,7 +119,7 @@ bool matchesDosPattern(std::string_view pattern, std::string_view name) {
   return true;
 }
 
-std::string resolveDirectory(const DosPath& name, Condition missingDirectory) {
+std::string resolveDirectory(FileSystem& fs, const DosPath& name, Condition missingDirectory) {
   const std::string& typed = name.directory;
   std::string resolved = typed.starts_with('/') ? "/" : "";
   std::size_t pos = typed.starts_with('/') ? 1 : 0;
@@ -129,7 +129,7 @@ std::string resolveDirectory(const DosPath& name, Condition missingDirectory) {
     pos = slash + 1;
     if (component.empty()) continue;
     if (component != "." && component != "..") {
-      auto entries = entriesOf(resolved.empty() ? "." : resolved, missingDirectory);
+      auto entries = entriesOf(fs, resolved.empty() ? "." : resolved, missingDirectory);
       if (entries) {
         const DirectoryEntry* found = findEntry(*entries, component, true);
         if (!found) throw ErrorCondition(missingDirectory);
@@ -141,10 +141,10 @@ std::string resolveDirectory(const DosPath& name, Condition missingDirectory) {
   return resolved.empty() ? "." : resolved;
 }
 
-HostPath resolveHostPath(const DosPath& name, Condition missingDirectory) {
-  std::string directory = resolveDirectory(name, missingDirectory);
+HostPath resolveHostPath(FileSystem& fs, const DosPath& name, Condition missingDirectory) {
+  std::string directory = resolveDirectory(fs, name, missingDirectory);
   std::string prefix = name.directory.empty() ? "" : directory;
-  auto entries = entriesOf(directory, missingDirectory);
+  auto entries = entriesOf(fs, directory, missingDirectory);
   if (!entries) return {joined(prefix, name.name), false};
   const DirectoryEntry* found = findEntry(*entries, name.name, false);
   if (!found) return {joined(prefix, name.name), false};

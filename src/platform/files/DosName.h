@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/base/ErrorCondition.h"
+#include "platform/files/FileSystem.h"
 
 namespace vostra {
 
@@ -41,11 +42,11 @@ struct HostPath {
   std::string path;    // the path to hand to the file system
   bool exists = false; // the last component was found on disk
 };
-// Finds `name` on disk. A directory component that does not exist raises
+// Finds `name` on disk, through `fs`. A directory component that does not exist raises
 // `missingDirectory` (pathNotFound when opening a file, fileNotFound when listing); a
 // drive without a medium and other failures to read a directory raise their errno condition.
-HostPath resolveHostPath(const DosPath& name, Condition missingDirectory);
+HostPath resolveHostPath(FileSystem& fs, const DosPath& name, Condition missingDirectory);
 // The directory of `name` as the file system knows it ("." for the current one).
-std::string resolveDirectory(const DosPath& name, Condition missingDirectory);
+std::string resolveDirectory(FileSystem& fs, const DosPath& name, Condition missingDirectory);
 
 }  // namespace vostra

@@ -11,12 +11,6 @@
 namespace vostra {
 namespace {
 
-FileSystem*& current() {
-  static FileSystem posix;
-  static FileSystem* installed = &posix;
-  return installed;
-}
-
 bool isDirectoryAt(int dirFd, const dirent& entry) {
   if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return entry.d_type == DT_DIR;
   struct stat info {};
@@ -91,11 +85,5 @@ std::optional<std::uint64_t> FileSystem::freeBytes(const std::string& path) {
   if (::statvfs(path.c_str(), &info) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
-
-FileSystem& fileSystem() { return *current(); }
-
-FileSystemOverride::FileSystemOverride(FileSystem& fs) : previous_(current()) { current() = &fs; }
-
-FileSystemOverride::~FileSystemOverride() { current() = previous_; }
 
 }  // namespace vostra

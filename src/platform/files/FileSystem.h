@@ -1,8 +1,10 @@
 #pragma once
 // The file-system calls that host files and the directory listing make, behind one
 // small interface so that tests can inject failures (a drive without a medium, a full
-// disk) that a real directory cannot produce on demand. Every call reports failure
-// the POSIX way: -1 (or nullopt) with errno set.
+// disk) that a real directory cannot produce on demand. This base class is the real
+// file system; the program makes one where it is put together and hands it to what
+// reads and writes files. Every call reports failure the POSIX way: -1 (or nullopt)
+// with errno set.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -35,21 +37,6 @@ class FileSystem {
   virtual std::optional<std::string> currentDirectory();
   // Bytes an unprivileged user may still write on the file system of `path`.
   virtual std::optional<std::uint64_t> freeBytes(const std::string& path);
-};
-
-// The file system in use: the real one unless a test installed another.
-FileSystem& fileSystem();
-
-// Installs `fs` for the lifetime of the guard (a test's fake); restores the previous one.
-class FileSystemOverride {
- public:
-  explicit FileSystemOverride(FileSystem& fs);
-  ~FileSystemOverride();
-  FileSystemOverride(const FileSystemOverride&) = delete;
-  FileSystemOverride& operator=(const FileSystemOverride&) = delete;
-
- private:
-  FileSystem* previous_;
 };
 
 }  // namespace vostra

@@ -59,12 +59,16 @@ bool openableAsFile(mode_t type) { return !S_ISDIR(type) && !S_ISFIFO(type) && !
 
 HostFile::~HostFile() { abandon(); }
 
+HostFile::HostFile(FileSystem& fileSystem) : fileSystem_(&fileSystem) {}
+
 HostFile::HostFile(HostFile&& other) noexcept
-    : fd_(std::move(other.fd_)), mode_(other.mode_), buffer_(std::exchange(other.buffer_, {})) {}
+    : fileSystem_(other.fileSystem_),
+      fd_(std::move(other.fd_)), mode_(other.mode_), buffer_(std::exchange(other.buffer_, {})) {}
 
 HostFile& HostFile::operator=(HostFile&& other) noexcept {
   if (this != &other) {
     abandon();
+    fileSystem_ = other.fileSystem_;
     fd_ = std::move(other.fd_);
     mode_ = other.mode_;
     buffer_ = std::exchange(other.buffer_, {});
@@ -77,9 +81,9 @@ void HostFile::openFile(std::string_view name, FileMode mode) {
   checkDosName(name, false);
   DosPath dos = splitDosName(name);
   if (dos.name.empty()) throw ErrorCondition(Condition::badFileNameOrNumber);
-  HostPath where = resolveHostPath(dos, Condition::pathNotFound);
+  HostPath where = resolveHostPath(*fileSystem_, dos, Condition::pathNotFound);
 
-  FileSystem& fs = fileSystem();
+  FileSystem& fs = *fileSystem_;
   FileDescriptor fd(fs.open(where.path, openFlags(mode), 0666));
   if (!fd) throw ErrorCondition(openCondition(errno, mode, where.exists));
   struct stat info {};
@@ -94,7 +98,7 @@ void HostFile::openFile(std::string_view name, FileMode mode) {
 // Writing starts at the first end-of-file character in the last 128 bytes, which is
 // cut off with whatever follows it, or at the end of the file.
 void HostFile::placeAppendPosition(int fd, const struct stat& info) {
-  FileSystem& fs = fileSystem();
+  FileSystem& fs = *fileSystem_;
   off_t size = info.st_size;
   if (S_ISREG(info.st_mode) && size > 0) {
     off_t from = size > static_cast<off_t>(kEndSearch) ? size - static_cast<off_t>(kEndSearch) : 0;
@@ -114,7 +118,7 @@ std::uint64_t HostFile::fileLength() {
   requireOpen();
   if (mode_ == FileMode::appending) flush();
   struct stat info {};
-  if (fileSystem().stat(fd_.get(), &info) != 0) raiseErrno(Condition::deviceIoError);
+  if (fileSystem_->stat(fd_.get(), &info) != 0) raiseErrno(Condition::deviceIoError);
   return static_cast<std::uint64_t>(info.st_size);
 }
 
@@ -124,7 +128,7 @@ std::string HostFile::readBytes(int count) {
   std::string bytes(static_cast<std::size_t>(count), '\0');
   std::size_t have = 0;
   while (have < bytes.size()) {
-    ssize_t got = fileSystem().read(fd_.get(), bytes.data() + have, bytes.size() - have);
+    ssize_t got = fileSystem_->read(fd_.get(), bytes.data() + have, bytes.size() - have);
     if (got < 0) raiseErrno(Condition::deviceIoError);
     if (got == 0) break;
     have += static_cast<std::size_t>(got);
@@ -151,11 +155,11 @@ void HostFile::closeChannel() {
   try {
     flush();
   } catch (const ErrorCondition&) {
-    fileSystem().close(fd_.release());
+    fileSystem_->close(fd_.release());
     throw;
   }
   // The channel is closed even when the close reports a deferred write error.
-  if (fileSystem().close(fd_.release()) != 0) raiseErrno(Condition::deviceIoError);
+  if (fileSystem_->close(fd_.release()) != 0) raiseErrno(Condition::deviceIoError);
 }
 
 // Writes the buffered bytes. On failure they are dropped, so that closing the channel
@@ -164,7 +168,7 @@ void HostFile::flush() {
   std::string pending = std::exchange(buffer_, {});
   std::size_t done = 0;
   while (done < pending.size()) {
-    ssize_t put = fileSystem().write(fd_.get(), pending.data() + done, pending.size() - done);
+    ssize_t put = fileSystem_->write(fd_.get(), pending.data() + done, pending.size() - done);
     if (put < 0) raiseErrno(Condition::deviceIoError);
     if (put == 0) throw ErrorCondition(Condition::diskFull);
     done += static_cast<std::size_t>(put);
@@ -178,7 +182,7 @@ void HostFile::abandon() noexcept {
   } catch (const ErrorCondition&) {
     // Nothing can report it here; the bytes are lost as on a disk that failed.
   }
-  fileSystem().close(fd_.release());
+  fileSystem_->close(fd_.release());
 }
 
 void HostFile::requireOpen() const {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/base/FileDescriptor.h"
+#include "platform/files/FileSystem.h"
 
 namespace vostra {
 
@@ -18,9 +19,11 @@ namespace vostra {
 // missing file; rawReading: bytes as they are from position 0, creating a missing file.
 enum class FileMode { reading, appending, rawReading };
 
+// Every call reaches the disk through the FileSystem handed in, which must outlive the
+// channel (a test hands in one that fails on demand).
 class HostFile {
  public:
-  HostFile() = default;
+  explicit HostFile(FileSystem& fileSystem);
   ~HostFile();
   HostFile(HostFile&&) noexcept;
   HostFile& operator=(HostFile&&) noexcept;
@@ -46,6 +49,7 @@ class HostFile {
   void requireOpen() const;
   void requireMode(FileMode mode) const;
 
+  FileSystem* fileSystem_;  // never null; a pointer so that a channel can be moved into another
   FileDescriptor fd_;
   FileMode mode_ = FileMode::reading;
   std::string buffer_;  // appended bytes not yet written, at most 512
@@ -54,10 +58,11 @@ class HostFile {
 // Where a listing's lines go, each to be shown with a line end.
 using LineSink = std::function<void(std::string_view line)>;
 
-// Hands `showLine` the lines that list the names matching `pattern` ("*.LBL"): the
-// current directory, rows of four 18-character entries, the free space. Conditions:
+// Hands `showLine` the lines that list the names matching `pattern` ("*.LBL"), read
+// through `fs`: the current directory, rows of four 18-character entries, the free
+// space. Conditions:
 // fileNotFound (nothing matches, after the first line), badFileName, deviceUnavailable,
 // diskNotReady, diskMediaError.
-void listDirectory(std::string_view pattern, const LineSink& showLine);
+void listDirectory(FileSystem& fs, std::string_view pattern, const LineSink& showLine);
 
 }  // namespace vostra

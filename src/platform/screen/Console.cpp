@@ -14,16 +14,6 @@ namespace {
 
 constexpr double kPresentInterval = 0.020;
 
-NullTerminal& nullTerminal() {
-  static NullTerminal terminal;
-  return terminal;
-}
-
-SystemClock& systemClock() {
-  static SystemClock clock;
-  return clock;
-}
-
 bool isControl(std::uint8_t ch) {
   switch (ch) {
     case 7: case 9: case 10: case 11: case 12: case 13: case 28: case 29: case 30: case 31:
@@ -40,22 +30,6 @@ void NullTerminal::wait(const WaitRequest& request) {
   for (int fd : request.descriptors) fds.push_back({fd, POLLIN, 0});
   if (int wake = terminationWakeDescriptor(); wake >= 0) fds.push_back({wake, POLLIN, 0});
   ::poll(fds.data(), fds.size(), pollTimeout(request.timeout));
-}
-
-Console::Console() : terminal_(&nullTerminal()), clock_(&systemClock()) {}
-
-Console& console() {
-  static Console instance;
-  return instance;
-}
-
-void Console::attach(Terminal* terminal, Clock* clock) {
-  terminal_ = terminal ? terminal : &nullTerminal();
-  clock_ = clock ? clock : &systemClock();
-  dirty_ = true;
-  // A paint time read on another clock says nothing about this one.
-  lastPresent_ = kNeverPresented;
-  putBack_.clear();
 }
 
 void Console::changed() { dirty_ = true; }
@@ -140,7 +114,7 @@ void Console::putGlyph(std::uint8_t ch) {
 void Console::control(std::uint8_t ch) {
   switch (ch) {
     case 7:
-      terminal_->beep();
+      terminal_.beep();
       break;
     case 9:
       do putGlyph(' ');
@@ -215,13 +189,13 @@ int Console::cursorColumn() const { return column_ > kScreenColumns ? 1 : column
 // otherwise repaint once per byte. A change is shown at the latest 20 ms after it.
 std::chrono::milliseconds Console::refresh(std::chrono::milliseconds timeout) {
   if (!dirty_ || presentIfDue()) return timeout;
-  double since = clock_->monotonicSeconds() - lastPresent_;
+  double since = clock_.monotonicSeconds() - lastPresent_;
   return std::min(timeout, std::chrono::milliseconds(
                                static_cast<long>((kPresentInterval - since) * 1000.0) + 1));
 }
 
 bool Console::presentIfDue() {
-  if (!dirty_ || clock_->monotonicSeconds() - lastPresent_ < kPresentInterval) return false;
+  if (!dirty_ || clock_.monotonicSeconds() - lastPresent_ < kPresentInterval) return false;
   present();
   return true;
 }
@@ -229,9 +203,9 @@ bool Console::presentIfDue() {
 void Console::present() {
   screen_.cursorRow = row_;
   screen_.cursorColumn = std::min(column_, kScreenColumns);
-  terminal_->present(screen_);
+  terminal_.present(screen_);
   dirty_ = false;
-  lastPresent_ = clock_->monotonicSeconds();
+  lastPresent_ = clock_.monotonicSeconds();
 }
 
 KeyText Console::readKeyNoWait() {
@@ -242,7 +216,7 @@ KeyText Console::readKeyNoWait() {
     putBack_.pop_front();
     return key;
   }
-  if (auto key = terminal_->readKey()) return *key;
+  if (auto key = terminal_.readKey()) return *key;
   return {};
 }
 
@@ -260,8 +234,8 @@ KeyText Console::waitKey(const std::function<void()>& eachPass) {
 }
 
 void Console::pause(double seconds) {
-  const double end = clock_->monotonicSeconds() + seconds;
-  for (double left = seconds; left > 0; left = end - clock_->monotonicSeconds())
+  const double end = clock_.monotonicSeconds() + seconds;
+  for (double left = seconds; left > 0; left = end - clock_.monotonicSeconds())
     idle(std::chrono::milliseconds(static_cast<long>(left * 1000.0) + 1), {}, false);
 }
 
@@ -278,13 +252,13 @@ void Console::pauseForNextPass(std::chrono::milliseconds timeout) {
 }
 
 void Console::sleep(const WaitRequest& request) {
-  terminal_->wait(request);
+  terminal_.wait(request);
   ++wakeups_;
   checkTermination();
 }
 
-float Console::secondsSinceMidnight() { return vostra::secondsSinceMidnight(clock_->localTime()); }
+float Console::secondsSinceMidnight() { return vostra::secondsSinceMidnight(clock_.localTime()); }
 
-std::string Console::timeOfDay() { return vostra::timeOfDay(clock_->localTime()); }
+std::string Console::timeOfDay() { return vostra::timeOfDay(clock_.localTime()); }
 
 }  // namespace vostra

@@ -1,7 +1,9 @@
 #pragma once
-// The one screen, keyboard and clock of the program: an in-memory model of 80 x 25
-// cells with a cursor, a colour pair and a text viewport, painted by a Terminal when
-// the program is about to wait (and at least every 20 ms while it is busy).
+// The screen, keyboard and clock of the program: an in-memory model of 80 x 25 cells
+// with a cursor, a colour pair and a text viewport, painted by a Terminal when the
+// program is about to wait (and at least every 20 ms while it is busy). The program
+// makes one where it is put together and hands it to every screen; a test makes its
+// own on a FakeTerminal and a FakeClock.
 
 #include <chrono>
 #include <cstdint>
@@ -20,11 +22,13 @@ namespace vostra {
 
 class Console {
  public:
-  Console();
+  // Paints through `terminal` and reads keys from it; times on `clock`. Both must
+  // outlive the console.
+  Console(Terminal& terminal, Clock& clock) : terminal_(terminal), clock_(clock) {}
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
-  // Backend and clock; both must outlive their use. Null pointers restore the defaults.
-  void attach(Terminal* terminal, Clock* clock);
-  Clock& clock() { return *clock_; }
+  Clock& clock() { return clock_; }
 
   void setViewport(int top, int bottom);
   void resetViewport();
@@ -93,8 +97,8 @@ class Console {
   bool presentIfDue();
   void sleep(const WaitRequest& request);  // the terminal's wait, counted, then a termination check
 
-  Terminal* terminal_;
-  Clock* clock_;
+  Terminal& terminal_;
+  Clock& clock_;
   Screen screen_;
   int row_ = 1;
   int column_ = 1;  // 81 while a wrap is pending
@@ -107,8 +111,5 @@ class Console {
   std::uint64_t wakeups_ = 0;
   std::deque<KeyText> putBack_;
 };
-
-// The process's console.
-Console& console();
 
 }  // namespace vostra

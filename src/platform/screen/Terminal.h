@@ -33,7 +33,8 @@ class Terminal {
   virtual void beep() = 0;
 };
 
-// Shows nothing and has no keyboard: the console before a terminal is attached.
+// Shows nothing and has no keyboard: the terminal of a console that no one looks at
+// (a benchmark, a fuzz target).
 class NullTerminal final : public Terminal {
  public:
   void present(const Screen&) override {}
