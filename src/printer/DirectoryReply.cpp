@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #include "platform/screen/Console.h"
 #include "platform/base/ControlCharacters.h"
@@ -24,7 +23,7 @@ bool escPressed(Console& console) { return isEsc(console.readKeyNoWait()); }
 // How long one idle pass may sleep: up to the silence limit (at least a millisecond, so
 // the limit is crossed rather than reached); a key or a line ends the sleep sooner.
 std::chrono::milliseconds idleStep(double secondsLeft) {
-  auto left = std::chrono::milliseconds(static_cast<long>(std::ceil(secondsLeft * 1000.0)));
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(secondsLeft));
   return std::max(left, std::chrono::milliseconds(1));
 }
 

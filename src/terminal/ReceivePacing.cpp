@@ -1,7 +1,6 @@
 #include "terminal/ReceivePacing.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/line/SerialChannel.h"
 
@@ -33,7 +32,7 @@ NextLook ReceivePacing::afterLook(int bytes, double now) {
   // Faster than a quarter of the queue in the shortest pause: look again as soon as
   // bytes come.
   if (milliseconds < static_cast<double>(kShortestPause.count())) return onArrival();
-  return pause(std::chrono::milliseconds(std::lround(milliseconds)));
+  return pause(std::chrono::round<std::chrono::milliseconds>(std::chrono::duration<double, std::milli>(milliseconds)));
 }
 
 NextLook ReceivePacing::pause(std::chrono::milliseconds length) {

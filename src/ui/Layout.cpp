@@ -1,7 +1,6 @@
 #include "ui/Layout.h"
 
 #include "platform/screen/Console.h"
-#include <cmath>
 #include <cstdint>
 
 #include "platform/base/ErrorCondition.h"
@@ -16,8 +15,10 @@ std::string repeated(int count, char ch) {
 
 std::string centerText(std::string_view text) {
   auto difference = static_cast<std::int16_t>(80 - static_cast<int>(text.size()));
-  // nearbyint rounds halves to the even neighbour in the default rounding mode.
-  int spaces = static_cast<int>(std::nearbyint(difference / 2.0));
+  // Half the difference, an odd one's half rounded to the even neighbour: 3 gives 2,
+  // 5 gives 2, -3 gives -2. Integer arithmetic: the utility needs nothing of libm.
+  const int lower = (difference - (difference & 1)) / 2;  // rounded down, also below 0
+  const int spaces = (difference & 1) && (lower & 1) ? lower + 1 : lower;
   return repeated(spaces, ' ') + std::string(text);
 }
 
