@@ -11,7 +11,7 @@
 #include "app/StartUp.h"
 #include "platform/base/Clock.h"
 #include "platform/screen/Console.h"
-#include "platform/screen/CursesTerminal.h"
+#include "platform/screen/TtyTerminal.h"
 #include "platform/base/Signals.h"
 
 namespace vostra {
@@ -36,7 +36,7 @@ class ConsoleAttachment {
 };
 
 int runOnTerminal() {
-  CursesTerminal terminal;
+  TtyTerminal terminal;
   SystemClock clock;
   ConsoleAttachment attachment(terminal, clock);
   try {
