@@ -143,6 +143,12 @@ void TmuxPane::sendKeys(const std::vector<std::string>& keys) const {
   tmux(arguments);
 }
 
+std::string TmuxPane::display(const std::string& format) const {
+  std::string out = tmux({"display-message", "-p", "-t", "test", format});
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 bool TmuxPane::waitUntil(const std::function<bool()>& condition, milliseconds timeout) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {

@@ -41,6 +41,8 @@ class TmuxPane {
   std::vector<std::string> text() const;                 // capture-pane -p
   std::vector<std::vector<PaneCell>> cells() const;      // capture-pane -p -e, parsed
   void sendKeys(const std::vector<std::string>& keys) const;
+  // A tmux format expanded for the pane: "#{pane_pid}", "#{alternate_on}".
+  std::string display(const std::string& format) const;
   // Captures again and again until `condition` holds; false after `timeout`.
   bool waitUntil(const std::function<bool()>& condition, milliseconds timeout = kDefaultTimeout) const;
 
