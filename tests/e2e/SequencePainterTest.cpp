@@ -280,9 +280,8 @@ TEST(SequencePainterTest, TheSizeNoticeReplacesThePicture) {
   for (const Case& c : cases) {
     SequencePainter painter(xtermSequences());
     VtermGrid grid(c.rows, c.cols);
-    Screen screen;
-    for (int column = 1; column <= kScreenColumns; ++column) screen.at(1, column) = {'#', 0x70};
-    grid.feed(painter.update(screen, c.rows, c.cols));
+    // What the terminal showed before: an inverse title bar, the cursor at its end.
+    grid.feed("\x1b[H\x1b[7m" + std::string(static_cast<std::size_t>(c.cols - 1), '#'));
     grid.feed(painter.notice(c.rows, c.cols));
     for (int row = 1; row <= c.rows; ++row) {
       std::string want(static_cast<std::size_t>(c.cols), ' ');
