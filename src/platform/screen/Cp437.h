@@ -13,8 +13,8 @@ char32_t toUnicode(std::uint8_t code);
 // The code whose glyph is `character`, if the page has one. A blank gives 32 (never 0).
 std::optional<std::uint8_t> fromUnicode(char32_t character);
 
-// The VT100 alternate-character-set letter (the one curses' ACS_* constants are indexed
-// by) that draws `code` as a line, corner, tee, shade or symbol; double lines fall back
+// The VT100 alternate-character-set letter (the one terminfo's acsc maps to a terminal's
+// own character) that draws `code` as a line, corner, tee, shade or symbol; double lines fall back
 // to single ones. Empty for codes without such a form.
 std::optional<char> lineDrawingLetter(std::uint8_t code);
 
