@@ -217,6 +217,19 @@ TEST(TerminalSizeE2E, ExportedLinesAndColumnsDoNotCount) {
   }
 }
 
+// While the program runs its terminal is in the program's own raw mode: Ctrl+C, Ctrl+Z,
+// Ctrl+S and Ctrl+Q are keys, Enter stays CR, nothing echoes, and the bytes of a cursor
+// address go out as written.
+TEST(RawModeE2E, WhileRunningBytesArriveAsTypedAndGoOutUntranslated) {
+  UtilProcess util;
+  ASSERT_TRUE(waitForMainMenu(util)) << util.dump();
+  const termios mode = util.modeNow();
+  EXPECT_EQ(mode.c_lflag & (ISIG | ICANON | ECHO | IEXTEN), 0u) << describeLineModes(mode);
+  EXPECT_EQ(mode.c_iflag & (ICRNL | IXON | IXOFF | ISTRIP), 0u) << describeLineModes(mode);
+  EXPECT_EQ(mode.c_oflag & OPOST, 0u) << describeLineModes(mode);
+  EXPECT_EQ(mode.c_cc[VMIN], 1) << describeLineModes(mode);
+}
+
 // Outside a UTF-8 locale the frames are drawn in the terminal's line-drawing set, and a
 // key still moves the highlight.
 TEST(LocaleE2E, WithoutUtf8TheMenuIsDrawnInLinesAndFollowsTheKeys) {
