@@ -63,15 +63,19 @@ TEST(StopE2E, AfterAStopRequestTheWholeScreenIsPaintedAgain) {
   struct Step {
     std::vector<int> signals;
     bool givesBack;  // the normal screen comes back before the picture does
+    bool shellTakesTheLine = false;  // between the signals the line is set cooked again
   };
-  const Step steps[] = {{{SIGTSTP}, true}, {{SIGSTOP, SIGCONT}, false}, {{SIGCONT}, false}};
+  const Step steps[] = {{{SIGTSTP}, true}, {{SIGSTOP, SIGCONT}, false, true}, {{SIGCONT}, false}};
   UtilProcess util;
   ASSERT_TRUE(waitForMainMenu(util)) << util.dump();
   util.settle(std::chrono::milliseconds(100));
   const std::string before = util.dump();
   for (const Step& step : steps) {
     const std::size_t mark = util.output().size();
-    for (int signal : step.signals) util.signal(signal);
+    for (int signal : step.signals) {
+      util.signal(signal);
+      if (step.shellTakesTheLine && signal == SIGSTOP) util.setMode(util.modeBefore());
+    }
     const std::string name = sigabbrev_np(step.signals.front());
     auto since = [&] { return std::string_view(util.output()).substr(mark); };
     EXPECT_TRUE(util.waitUntil([&] { return since().find(kTitle) != std::string_view::npos; }))
@@ -81,6 +85,7 @@ TEST(StopE2E, AfterAStopRequestTheWholeScreenIsPaintedAgain) {
       EXPECT_TRUE(leave != std::string_view::npos && enter != std::string_view::npos && leave < enter) << name;
     }
     EXPECT_TRUE(util.waitUntil([&] { return util.dump() == before; })) << name << "\n" << util.dump();
+    EXPECT_EQ(util.modeNow().c_lflag & (ICANON | ECHO | ISIG), 0u) << name << ": " << describeLineModes(util.modeNow());
   }
   util.keyEsc();
   ASSERT_TRUE(util.waitForText(7, "EXIT PROGRAM")) << util.dump();

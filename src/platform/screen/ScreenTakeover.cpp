@@ -31,11 +31,22 @@ void writeTerminal(int fd, std::string_view bytes) {
 
 ScreenTakeover::ScreenTakeover(int modeFd, const termios& raw, int outputFd, std::string entering,
                                std::string leaving)
-    : outputFd_(outputFd), entering_(std::move(entering)), leaving_(std::move(leaving)) {
-  ::tcsetattr(modeFd, TCSANOW, &raw);
-  writeTerminal(outputFd_, entering_);
+    : modeFd_(modeFd), raw_(raw), outputFd_(outputFd), entering_(std::move(entering)), leaving_(std::move(leaving)) {
+  takeBack();
 }
 
 ScreenTakeover::~ScreenTakeover() { writeTerminal(outputFd_, leaving_); }
+
+void ScreenTakeover::giveBack(const termios& found) {
+  writeTerminal(outputFd_, leaving_);
+  ::tcsetattr(modeFd_, TCSANOW, &found);
+}
+
+void ScreenTakeover::takeBack() {
+  setRawMode();
+  writeTerminal(outputFd_, entering_);
+}
+
+void ScreenTakeover::setRawMode() { ::tcsetattr(modeFd_, TCSANOW, &raw_); }
 
 }  // namespace vostra

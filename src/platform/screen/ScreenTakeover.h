@@ -1,8 +1,9 @@
 #pragma once
 // The terminal in the program's hands for as long as this lives: its own raw line mode
 // and the entering bytes (the alternate screen) at the start, the leaving bytes
-// (attributes off, cursor normal, the normal screen) at the end. The line mode the
-// program found is put back by a SavedTerminalMode that outlives this.
+// (attributes off, cursor normal, the normal screen) at the end, and both in between
+// around a stop. The line mode the program found is put back by a SavedTerminalMode
+// that outlives this.
 
 #include <termios.h>
 
@@ -24,10 +25,16 @@ class ScreenTakeover {
   ScreenTakeover(const ScreenTakeover&) = delete;
   ScreenTakeover& operator=(const ScreenTakeover&) = delete;
 
-  const std::string& entering() const { return entering_; }
-  const std::string& leaving() const { return leaving_; }
+  // For a stop: the leaving bytes, then the line mode `found`.
+  void giveBack(const termios& found);
+  // After it: the raw line mode, then the entering bytes.
+  void takeBack();
+  // The raw line mode again, after a stop the program did not see.
+  void setRawMode();
 
  private:
+  int modeFd_;
+  termios raw_;
   int outputFd_;
   std::string entering_;
   std::string leaving_;

@@ -42,8 +42,6 @@ TtyTerminal::TtyTerminal()
       crashRestore_(STDIN_FILENO, savedMode_.mode(), STDOUT_FILENO, leavingSequence(entry_)),
       takeover_(STDIN_FILENO, rawLineMode(savedMode_.mode()), STDOUT_FILENO, entry_.string("smcup"),
                 leavingSequence(entry_)),
-      signals_({STDIN_FILENO, savedMode_.mode(), rawLineMode(savedMode_.mode()), STDOUT_FILENO,
-                takeover_.leaving(), takeover_.entering()}),
       painter_(TerminalSequences::of(entry_, utf8Locale())),
       decoder_(utf8Locale() ? KeyDecoder::Encoding::utf8 : KeyDecoder::Encoding::latin1),
       escapeDelay_(escapeDelayFromEnvironment()),
@@ -56,7 +54,7 @@ TtyTerminal::TtyTerminal()
 
 void TtyTerminal::present(const Screen& screen) {
   latest_ = screen;
-  if (signals_.take()) followChange();
+  followSignals();
   draw();
 }
 
@@ -85,6 +83,23 @@ void TtyTerminal::setCursor(bool visible, bool block) {
   blockShape_ = block;
 }
 
+// A stop request gives the terminal back and stops; a continue after a stop that the
+// program did not see sets its line mode again. After either, and after a resize, the
+// whole picture is painted again. True when anything arrived.
+bool TtyTerminal::followSignals() {
+  const TerminalEvents events = signals_.take();
+  if (!events.any()) return false;
+  if (events.stop) {
+    takeover_.giveBack(savedMode_.mode());
+    signals_.stopNow();
+    takeover_.takeBack();
+  } else if (events.continued) {
+    takeover_.setRawMode();
+  }
+  followChange();
+  return true;
+}
+
 // At the start, after SIGWINCH and after a continue: the terminal's size asked again,
 // and everything painted again, the cursor's state included.
 void TtyTerminal::followChange() {
@@ -105,10 +120,7 @@ void TtyTerminal::followChange() {
 std::optional<KeyText> TtyTerminal::readKey() {
   if (auto key = decoder_.next()) return key;
   if (hungUp_) hangUp();
-  if (signals_.take()) {
-    followChange();
-    draw();
-  }
+  if (followSignals()) draw();
   readInput();
   if (decoder_.pending() && escapeTimeLeft() <= std::chrono::milliseconds::zero()) decoder_.timeout();
   return decoder_.next();
@@ -144,10 +156,7 @@ std::chrono::milliseconds TtyTerminal::escapeTimeLeft() const {
 }
 
 void TtyTerminal::wait(const WaitRequest& request) {
-  if (signals_.take()) {
-    followChange();
-    draw();
-  }
+  if (followSignals()) draw();
   if (request.keyboard && decoder_.hasKey()) return;
   std::chrono::milliseconds timeout = request.timeout;
   if (request.keyboard && decoder_.pending()) {
@@ -167,10 +176,7 @@ void TtyTerminal::wait(const WaitRequest& request) {
   fds.push_back({signals_.descriptor(), POLLIN, 0});
   const bool polled = ::poll(fds.data(), fds.size(), pollTimeout(timeout)) >= 0;
   inputSeenQuiet_ = watchInput && polled && fds[0].revents == 0;
-  if (signals_.take()) {
-    followChange();
-    draw();
-  }
+  if (followSignals()) draw();
 }
 
 void TtyTerminal::beep() { writeOut(entry_.string("bel")); }

@@ -47,6 +47,7 @@ class TtyTerminal final : public Terminal {
   void draw();
   void showSizeNotice();
   void setCursor(bool visible, bool block);
+  bool followSignals();
   void followChange();
   void readInput();
   void hangUp();
