@@ -149,6 +149,7 @@ struct PaintCase {
 };
 
 void withoutScrollRegion(TerminfoEntry& entry) { entry.set("csr", ""); }
+void withoutIndex(TerminfoEntry& entry) { entry.set("ind", ""); }
 void withPaddedAddresses(TerminfoEntry& entry) {  // a form of its own, through tiparm
   entry.set("cup", "\x1b[%i%p1%03d;%p2%03dH");
   entry.set("csr", "\x1b[%i%p1%03d;%p2%03dr");
@@ -159,6 +160,7 @@ const PaintCase kPaintCases[] = {
     {"Xterm256Larger", "xterm-256color", true, 30, 100},
     {"Xterm256PaddedAddressesLarger", "xterm-256color", true, 30, 100, withPaddedAddresses},
     {"Xterm256NoScrollRegion", "xterm-256color", true, 25, 80, withoutScrollRegion},
+    {"Screen256NoIndex", "screen-256color", true, 25, 80, withoutIndex},
     {"Screen256", "screen-256color", true},
     {"Tmux256", "tmux-256color", true},
     {"Linux", "linux", true},
