@@ -1,7 +1,7 @@
 # Shared by scripts/test and scripts/demo: makes sure the Debian packages that the
 # build and the tests need are installed. Sourced, not run.
 
-VOSTRA_PACKAGES=(cmake g++ make pkg-config libncursesw5-dev libgtest-dev libvterm-dev man-db groff-base
+VOSTRA_PACKAGES=(cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev tmux man-db groff-base
   clang-16 libclang-rt-16-dev valgrind  # these three: scripts/fuzz and scripts/valgrind
   dpkg-dev file lintian  # scripts/package: dpkg-shlibdeps and dpkg-buildflags, cpack's file, the check
   qemu-system-x86 linux-image-amd64 busybox-static cpio)  # scripts/uart: the guest and its initramfs

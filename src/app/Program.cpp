@@ -11,7 +11,7 @@
 #include "app/StartUp.h"
 #include "platform/base/Clock.h"
 #include "platform/screen/Console.h"
-#include "platform/screen/CursesTerminal.h"
+#include "platform/screen/TtyTerminal.h"
 #include "platform/base/Signals.h"
 #include "platform/files/FileSystem.h"
 
@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "lead now, and whether this user may open each of them.\n";
 
 int runOnTerminal() {
-  CursesTerminal terminal;
+  TtyTerminal terminal;
   SystemClock clock;
   // The one console and the one file system of the process, handed to everything below.
   Console console(terminal, clock);

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "FirstScreen.h"
 #include "Harness.h"
@@ -51,19 +53,39 @@ TEST_P(TerminationE2E, InsideASubMenuRestoresTheTerminalToo) {
   expectEndsRestored(util, sig);
 }
 
-// A stop request from outside: curses gives the terminal back, and when it takes the
-// terminal again it draws its own last picture, not the program's. Run in a session of
-// its own the program is not stopped at all (an orphaned process group ignores it), so
-// only that repaint shows. The program's screen comes back whole either way.
+// A stop request from outside gives the terminal back as on exit (the normal screen)
+// and takes it again with the whole picture painted anew; a continue after a stop the
+// program could not see (SIGSTOP), or on its own, repaints in full too. Run in a
+// session of its own the program is not stopped by SIGTSTP at all (an orphaned process
+// group ignores it), so the giving back and taking again follow at once; under a shell
+// with job control see TmuxStopE2ETest.
 TEST(StopE2E, AfterAStopRequestTheWholeScreenIsPaintedAgain) {
+  struct Step {
+    std::vector<int> signals;
+    bool givesBack;  // the normal screen comes back before the picture does
+    bool shellTakesTheLine = false;  // between the signals the line is set cooked again
+  };
+  const Step steps[] = {{{SIGTSTP}, true}, {{SIGSTOP, SIGCONT}, false, true}, {{SIGCONT}, false}};
   UtilProcess util;
   ASSERT_TRUE(waitForMainMenu(util)) << util.dump();
   util.settle(std::chrono::milliseconds(100));
   const std::string before = util.dump();
-  for (int signal : {SIGTSTP, SIGCONT}) {
-    util.signal(signal);
-    util.settle(std::chrono::milliseconds(300));
-    EXPECT_TRUE(util.waitUntil([&] { return util.dump() == before; })) << sigabbrev_np(signal) << "\n" << util.dump();
+  for (const Step& step : steps) {
+    const std::size_t mark = util.output().size();
+    for (int signal : step.signals) {
+      util.signal(signal);
+      if (step.shellTakesTheLine && signal == SIGSTOP) util.setMode(util.modeBefore());
+    }
+    const std::string name = sigabbrev_np(step.signals.front());
+    auto since = [&] { return std::string_view(util.output()).substr(mark); };
+    EXPECT_TRUE(util.waitUntil([&] { return since().find(kTitle) != std::string_view::npos; }))
+        << name << ": no full repaint\n" << util.dump();
+    const std::size_t leave = since().find("\x1b[?1049l"), enter = since().find("\x1b[?1049h");
+    if (step.givesBack) {
+      EXPECT_TRUE(leave != std::string_view::npos && enter != std::string_view::npos && leave < enter) << name;
+    }
+    EXPECT_TRUE(util.waitUntil([&] { return util.dump() == before; })) << name << "\n" << util.dump();
+    EXPECT_EQ(util.modeNow().c_lflag & (ICANON | ECHO | ISIG), 0u) << name << ": " << describeLineModes(util.modeNow());
   }
   util.keyEsc();
   ASSERT_TRUE(util.waitForText(7, "EXIT PROGRAM")) << util.dump();

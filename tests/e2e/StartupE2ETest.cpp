@@ -200,8 +200,38 @@ TEST(TerminalSizeE2E, TooSmallShowsTheNoticeAndResizingBackShowsThePicture) {
 
 }
 
-// Outside a UTF-8 locale curses paints: the frames in the terminal's line-drawing set,
-// and a key still moves the highlight.
+// The size is the terminal's own: LINES and COLUMNS left over in the environment (a
+// shell exports them after a resize) neither shrink the picture nor bring the notice.
+TEST(TerminalSizeE2E, ExportedLinesAndColumnsDoNotCount) {
+  struct Case {
+    const char* lines;
+    const char* columns;
+  };
+  for (const Case& c : {Case{"24", "80"}, Case{"25", "40"}, Case{"10", "20"}}) {
+    UtilProcess::Options options;
+    options.environment = {{"LINES", c.lines}, {"COLUMNS", c.columns}};
+    UtilProcess util(options);
+    ASSERT_TRUE(waitForMainMenu(util)) << "LINES=" << c.lines << " COLUMNS=" << c.columns << "\n" << util.dump();
+    EXPECT_TRUE(regionReads(util.screen(), 1, firstScreenPicture())) << "LINES=" << c.lines;
+    EXPECT_EQ(util.output().find("needs a terminal"), std::string::npos) << "LINES=" << c.lines;
+  }
+}
+
+// While the program runs its terminal is in the program's own raw mode: Ctrl+C, Ctrl+Z,
+// Ctrl+S and Ctrl+Q are keys, Enter stays CR, nothing echoes, and the bytes of a cursor
+// address go out as written.
+TEST(RawModeE2E, WhileRunningBytesArriveAsTypedAndGoOutUntranslated) {
+  UtilProcess util;
+  ASSERT_TRUE(waitForMainMenu(util)) << util.dump();
+  const termios mode = util.modeNow();
+  EXPECT_EQ(mode.c_lflag & (ISIG | ICANON | ECHO | IEXTEN), 0u) << describeLineModes(mode);
+  EXPECT_EQ(mode.c_iflag & (ICRNL | IXON | IXOFF | ISTRIP), 0u) << describeLineModes(mode);
+  EXPECT_EQ(mode.c_oflag & OPOST, 0u) << describeLineModes(mode);
+  EXPECT_EQ(mode.c_cc[VMIN], 1) << describeLineModes(mode);
+}
+
+// Outside a UTF-8 locale the frames are drawn in the terminal's line-drawing set, and a
+// key still moves the highlight.
 TEST(LocaleE2E, WithoutUtf8TheMenuIsDrawnInLinesAndFollowsTheKeys) {
   UtilProcess::Options options;
   options.environment.push_back({"LANG", "C"});

@@ -281,4 +281,6 @@ termios UtilProcess::modeNow() const {
   return mode;
 }
 
+void UtilProcess::setMode(const termios& mode) { ::tcsetattr(slave_.get(), TCSANOW, &mode); }
+
 }  // namespace vostra::e2e

@@ -129,6 +129,8 @@ class UtilProcess : public Drainable {
   // left behind).
   const termios& modeBefore() const { return modeBefore_; }
   termios modeNow() const;
+  // Sets the terminal's mode from outside, as a shell does while the program is stopped.
+  void setMode(const termios& mode);
 
   // Drainable: the program's terminal.
   int pollDescriptor() const override { return master_.get(); }

@@ -27,7 +27,7 @@ version=$(field Version)
 [[ $(field Architecture) == amd64 ]] || fail "Architecture is '$(field Architecture)'"
 [[ $(basename "$deb") == "vostra-util_${version}_amd64.deb" ]] || fail "the file is named $(basename "$deb")"
 depends=$(field Depends)
-for library in libc6 libncursesw6 libstdc++6; do
+for library in libc6 libtinfo6 libstdc++6; do
   [[ $depends == *"$library ("* ]] || fail "Depends ($depends) has no versioned $library"
 done
 

@@ -13,9 +13,9 @@ char32_t toUnicode(std::uint8_t code);
 // The code whose glyph is `character`, if the page has one. A blank gives 32 (never 0).
 std::optional<std::uint8_t> fromUnicode(char32_t character);
 
-// The VT100 alternate-character-set letter (the one curses' ACS_* constants are indexed
-// by) that draws `code` as a line, corner, tee, shade or symbol; double lines fall back
-// to single ones. Empty for codes without such a form.
+// The VT100 alternate-character-set letter (the one terminfo's acsc maps to a
+// terminal's own character) that draws `code` as a line, corner, tee, shade or symbol;
+// double lines fall back to single ones. Empty for codes without such a form.
 std::optional<char> lineDrawingLetter(std::uint8_t code);
 
 // A printable ASCII character that stands for `code` on a terminal without any of the

@@ -20,8 +20,9 @@ inline constexpr int foregroundOf(std::uint8_t attr) { return attr & 0x0F; }
 inline constexpr int backgroundOf(std::uint8_t attr) { return (attr >> 4) & 0x07; }
 inline constexpr bool blinks(std::uint8_t attr) { return (attr & 0x80) != 0; }
 
-// The terminal's colour number (ANSI and curses order: red, green, yellow, blue, magenta,
-// cyan, white) for a PC colour 0 to 7 (blue, green, cyan, red, magenta, brown, grey).
+// The terminal's colour number (ANSI and terminfo setaf order: red, green, yellow, blue,
+// magenta, cyan, white) for a PC colour 0 to 7 (blue, green, cyan, red, magenta, brown,
+// grey).
 inline constexpr int terminalColour(int pcColour) {
   constexpr int kColours[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return kColours[pcColour & 7];

@@ -1,15 +1,12 @@
 #include "platform/screen/SequencePainter.h"
 
-#define NCURSES_NOMACROS
-#include <curses.h>
-#include <term.h>
-
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
-#include "platform/screen/Cp437.h"
-#include "platform/screen/CursesSession.h"
 #include "platform/screen/RowShift.h"
+#include "platform/screen/SizeNotice.h"
+#include "platform/screen/TerminfoEntry.h"
 
 namespace vostra {
 namespace {
@@ -27,59 +24,58 @@ std::string formatted(const std::string& format, int first, int second = 0) {
   // paint's work for the few sequences a paint needs.
   if (format.size() == kAnsiPairPrefix.size() + 1 && format.starts_with(kAnsiPairPrefix))
     return "\x1b[" + std::to_string(first + 1) + ';' + std::to_string(second + 1) + format.back();
-  const char* text = tiparm(format.c_str(), first, second);
-  return text ? std::string(text) : std::string();
+  return TerminfoEntry::formatted(format, first, second);
 }
-
-void appendUtf8(char32_t character, std::string& out) {
-  if (character < 0x80) {
-    out += static_cast<char>(character);
-  } else if (character < 0x800) {
-    out += static_cast<char>(0xC0 | (character >> 6));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (character >> 12));
-    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  }
-}
-
-bool flag(const char* name) { return tigetflag(name) > 0; }
 
 }  // namespace
 
-TerminalSequences TerminalSequences::ofTerminal(bool colours) {
+TerminalSequences TerminalSequences::of(const TerminfoEntry& entry, bool unicode) {
   TerminalSequences s;
-  s.cursorAddress = CursesSession::capability("cup");
-  s.scrollRegion = CursesSession::capability("csr");
-  s.scrollUp = CursesSession::capability("ind");
-  s.clearAll = CursesSession::capability("clear");
-  s.normal = CursesSession::capability("sgr0");
-  s.bold = CursesSession::capability("bold");
-  s.blink = CursesSession::capability("blink");
-  s.reverse = CursesSession::capability("rev");
-  if (colours) {
-    s.foreground = CursesSession::capability("setaf");
-    s.background = CursesSession::capability("setab");
+  s.cursorAddress = entry.string("cup");
+  s.scrollRegion = entry.string("csr");
+  s.scrollUp = entry.string("ind");
+  s.clearAll = entry.string("clear");
+  s.normal = entry.string("sgr0");
+  s.bold = entry.string("bold");
+  s.blink = entry.string("blink");
+  s.reverse = entry.string("rev");
+  if (entry.hasColours()) {
+    s.foreground = entry.string("setaf");
+    s.background = entry.string("setab");
   }
-  s.cornerScrolls = flag("am") && !flag("xenl");
+  s.insertOne = entry.string("ich1");
+  s.insertSome = entry.string("ich");
+  s.enterInsert = entry.string("smir");
+  s.exitInsert = entry.string("rmir");
+  s.cornerScrolls = entry.flag("am") && !entry.flag("xenl");
+  if (unicode) return s;
+  // The line-drawing set only where the terminal can switch it in and out again.
+  const bool switchable = !entry.string("smacs").empty() && !entry.string("rmacs").empty();
+  s.enableLineDrawing = switchable ? entry.string("enacs") : std::string();
+  s.enterLineDrawing = switchable ? entry.string("smacs") : std::string();
+  s.exitLineDrawing = switchable ? entry.string("rmacs") : std::string();
+  s.glyphs = TerminalGlyphs::narrow(switchable ? entry.string("acsc") : std::string());
   return s;
 }
 
-SequencePainter::SequencePainter(TerminalSequences sequences) : sequences_(std::move(sequences)) {}
-
-bool SequencePainter::canPaint(const TerminalSequences& s) {
-  return !s.cursorAddress.empty() && !s.normal.empty() && !s.clearAll.empty();
+SequencePainter::SequencePainter(TerminalSequences sequences) : sequences_(std::move(sequences)) {
+  if (!sequences_.cornerScrolls) return;
+  // The ways terminfo offers of putting a glyph in front of another one.
+  if (!sequences_.insertOne.empty()) {
+    insertBefore_ = sequences_.insertOne;
+  } else if (!sequences_.enterInsert.empty() && !sequences_.exitInsert.empty()) {
+    insertBefore_ = sequences_.enterInsert;
+    insertAfter_ = sequences_.exitInsert;
+  } else if (!sequences_.insertSome.empty()) {
+    insertBefore_ = formatted(sequences_.insertSome, 1);
+  }
 }
 
 std::string SequencePainter::update(const Screen& next, int terminalRows, int terminalColumns) {
   std::string out;
   incoming_.fill(false);
   if (!shown_) {
-    out += sequences_.normal;
-    out += sequences_.clearAll;
-    attribute_ = -1;
-    cursorRow_ = 0;
+    clear(out);
   } else if (!sequences_.scrollRegion.empty() && !sequences_.scrollUp.empty()) {
     scrollRows(next, terminalRows, out);
   }
@@ -87,8 +83,35 @@ std::string SequencePainter::update(const Screen& next, int terminalRows, int te
     paintRow(next, row, !shown_ || incoming_[row], terminalRows, terminalColumns, out);
   moveTo(next.cursorRow, next.cursorColumn, out);
   attributesOff(out);
+  lineDrawing(false, out);
   shown_ = next;
   return out;
+}
+
+std::string SequencePainter::notice(int terminalRows, int terminalColumns) {
+  std::string out;
+  clear(out);
+  const std::vector<std::string> lines = sizeNoticeLines(terminalColumns, terminalRows);
+  const int top = std::max(0, (terminalRows - static_cast<int>(lines.size())) / 2);
+  for (int i = 0; i < static_cast<int>(lines.size()) && top + i < terminalRows; ++i) {
+    const int left = std::max(0, (terminalColumns - static_cast<int>(lines[i].size())) / 2);
+    out += formatted(sequences_.cursorAddress, top + i, left);
+    out += lines[i];
+  }
+  cursorRow_ = 0;
+  shown_.reset();
+  return out;
+}
+
+// Attributes off, the normal character set in, every cell blank.
+void SequencePainter::clear(std::string& out) {
+  out += sequences_.exitLineDrawing;
+  out += sequences_.normal;
+  out += sequences_.enableLineDrawing;
+  out += sequences_.clearAll;
+  attribute_ = -1;
+  lineDrawing_ = false;
+  cursorRow_ = 0;
 }
 
 // Rows that moved up on the console move up on the terminal: a scroll region around
@@ -112,8 +135,11 @@ void SequencePainter::paintRow(const Screen& next, int row, bool whole, int term
   for (int column = 1; column <= kScreenColumns; ++column) {
     const Cell& cell = next.at(row, column);
     if (!whole && shown_->at(row, column) == cell) continue;
-    // A glyph in the very corner would scroll the whole terminal up a line.
-    if (sequences_.cornerScrolls && row == terminalRows && column == terminalColumns) continue;
+    // A glyph written in the very corner would scroll the whole terminal up a line.
+    if (sequences_.cornerScrolls && row == terminalRows && column == terminalColumns) {
+      paintCorner(next, row, out);
+      continue;
+    }
     // Through a short run of unchanged cells the cursor goes by writing them again.
     if (cursorRow_ == row && column > cursorColumn_ && column - cursorColumn_ <= kLongestRewrittenGap) {
       for (int gap = cursorColumn_; gap < column; ++gap) writeCell(next.at(row, gap), out);
@@ -125,9 +151,31 @@ void SequencePainter::paintRow(const Screen& next, int row, bool whole, int term
   }
 }
 
-void SequencePainter::writeCell(const Cell& cell, std::string& out) {
+// The corner's glyph is written one cell to the left, and the glyph of that cell is
+// inserted in front of it, which pushes the first one into the corner without the
+// cursor ever standing there. Without a way to insert the corner is left as it is.
+void SequencePainter::paintCorner(const Screen& next, int row, std::string& out) {
+  if (insertBefore_.empty()) return;
+  constexpr int kLeft = kScreenColumns - 1;
+  moveTo(row, kLeft, out);
+  writeCell(next.at(row, kScreenColumns), out);
+  cursorColumn_ = 0;  // the cursor must go back to the same cell
+  moveTo(row, kLeft, out);
+  const std::string_view glyph = prepareCell(next.at(row, kLeft), out);
+  out += insertBefore_;
+  out += glyph;
+  out += insertAfter_;
+  cursorColumn_ = kScreenColumns;
+}
+
+void SequencePainter::writeCell(const Cell& cell, std::string& out) { out += prepareCell(cell, out); }
+
+// Sets the cell's attribute and character set; the glyph to write next.
+std::string_view SequencePainter::prepareCell(const Cell& cell, std::string& out) {
+  const Glyph& glyph = sequences_.glyphs[cell.ch];
   setAttribute(cell.attr, out);
-  appendUtf8(cp437::toUnicode(cell.ch), out);
+  lineDrawing(glyph.lineDrawing, out);
+  return glyph.text();
 }
 
 void SequencePainter::moveTo(int row, int column, std::string& out) {
@@ -137,13 +185,24 @@ void SequencePainter::moveTo(int row, int column, std::string& out) {
   cursorColumn_ = column;
 }
 
+// Attributes off also leave the line-drawing set: on some terminals sgr0 does, on
+// others it does not, so it is left first and is surely out afterwards.
 void SequencePainter::attributesOff(std::string& out) {
-  if (attribute_ >= 0) out += sequences_.normal;
+  if (attribute_ < 0) return;
+  lineDrawing(false, out);
+  out += sequences_.normal;
   attribute_ = -1;
+}
+
+void SequencePainter::lineDrawing(bool on, std::string& out) {
+  if (lineDrawing_ == on) return;
+  out += on ? sequences_.enterLineDrawing : sequences_.exitLineDrawing;
+  lineDrawing_ = on;
 }
 
 void SequencePainter::setAttribute(std::uint8_t attr, std::string& out) {
   if (attribute_ == attr) return;
+  lineDrawing(false, out);  // the sequence begins with attributes off
   out += attributeSequence(attr);
   attribute_ = attr;
 }

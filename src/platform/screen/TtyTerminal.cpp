@@ -1,0 +1,184 @@
+#include "platform/screen/TtyTerminal.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/base/Signals.h"
+#include "platform/screen/EscapeDelay.h"
+
+namespace vostra {
+namespace {
+
+// The entry of $TERM, once standard input and output are known to be a terminal.
+TerminfoEntry terminalEntry() {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+    throw std::runtime_error("standard input and output must be a terminal");
+  return TerminfoEntry::load();
+}
+
+bool utf8Locale() { return std::string_view(nl_langinfo(CODESET)) == "UTF-8"; }
+
+void writeOut(std::string_view bytes) { writeTerminal(STDOUT_FILENO, bytes); }
+
+std::string blockCursorSequence(const TerminfoEntry& entry) {
+  return TerminfoEntry::formatted(entry.string("Ss"), 2);  // DECSCUSR 2: a steady block
+}
+
+}  // namespace
+
+TtyTerminal::TtyTerminal()
+    : entry_(terminalEntry()),
+      savedMode_(STDIN_FILENO),
+      crashRestore_(STDIN_FILENO, savedMode_.mode(), STDOUT_FILENO, leavingSequence(entry_)),
+      takeover_(STDIN_FILENO, rawLineMode(savedMode_.mode()), STDOUT_FILENO, entry_.string("smcup"),
+                leavingSequence(entry_)),
+      painter_(TerminalSequences::of(entry_, utf8Locale())),
+      decoder_(utf8Locale() ? KeyDecoder::Encoding::utf8 : KeyDecoder::Encoding::latin1),
+      escapeDelay_(escapeDelayFromEnvironment()),
+      cursorHidden_(entry_.string("civis")),
+      cursorShown_(entry_.string("cnorm").empty() ? entry_.string("cvvis") : entry_.string("cnorm")),
+      blockCursorOn_(blockCursorSequence(entry_)),
+      blockCursorOff_(entry_.string("Se")) {
+  followChange();
+}
+
+void TtyTerminal::present(const Screen& screen) {
+  latest_ = screen;
+  followSignals();
+  draw();
+}
+
+void TtyTerminal::draw() {
+  if (!latest_) return;
+  if (rows_ < kScreenRows || columns_ < kScreenColumns) return showSizeNotice();
+  noticeShown_ = false;
+  writeOut(painter_.update(*latest_, rows_, columns_));
+  setCursor(latest_->cursorVisible, latest_->blockCursor);
+}
+
+void TtyTerminal::showSizeNotice() {
+  if (noticeShown_) return;
+  writeOut(painter_.notice(rows_, columns_));
+  setCursor(false, blockShape_.value_or(false));
+  noticeShown_ = true;
+}
+
+void TtyTerminal::setCursor(bool visible, bool block) {
+  if (cursorVisible_ != visible) {
+    writeOut(visible ? cursorShown_ : cursorHidden_);
+    cursorVisible_ = visible;
+  }
+  if (!visible || blockShape_ == block || blockCursorOn_.empty()) return;
+  writeOut(block ? blockCursorOn_ : blockCursorOff_);
+  blockShape_ = block;
+}
+
+// A stop request gives the terminal back and stops; a continue after a stop that the
+// program did not see sets its line mode again. After either, and after a resize, the
+// whole picture is painted again. True when anything arrived.
+bool TtyTerminal::followSignals() {
+  const TerminalEvents events = signals_.take();
+  if (!events.any()) return false;
+  if (events.stop) {
+    takeover_.giveBack(savedMode_.mode());
+    signals_.stopNow();
+    takeover_.takeBack();
+  } else if (events.continued) {
+    takeover_.setRawMode();
+  }
+  followChange();
+  return true;
+}
+
+// At the start, after SIGWINCH and after a continue: the terminal's size asked again,
+// and everything painted again, the cursor's state included.
+void TtyTerminal::followChange() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  } else if (rows_ == 0) {  // no size from the terminal: what its entry says
+    rows_ = std::max(entry_.number("lines"), 1);
+    columns_ = std::max(entry_.number("cols"), 1);
+  }
+  painter_.forget();
+  noticeShown_ = false;
+  cursorVisible_.reset();
+  blockShape_.reset();
+}
+
+std::optional<KeyText> TtyTerminal::readKey() {
+  if (auto key = decoder_.next()) return key;
+  if (hungUp_) hangUp();
+  if (followSignals()) draw();
+  readInput();
+  if (decoder_.pending() && escapeTimeLeft() <= std::chrono::milliseconds::zero()) decoder_.timeout();
+  return decoder_.next();
+}
+
+// Whatever standard input holds now; never waits.
+void TtyTerminal::readInput() {
+  if (std::exchange(inputSeenQuiet_, false)) return;
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  while (::poll(&input, 1, 0) > 0) {
+    if (!(input.revents & POLLIN)) return hangUp();  // POLLHUP or POLLERR alone
+    char buffer[512];
+    ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count > 0) {
+      decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)));
+      lastInput_ = std::chrono::steady_clock::now();
+      if (static_cast<std::size_t>(count) < sizeof buffer) return;
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      return hangUp();
+    }
+  }
+}
+
+// The terminal went away: the program ends as on SIGHUP, through the normal unwinding.
+void TtyTerminal::hangUp() {
+  hungUp_ = true;
+  throw ProgramExit{128 + SIGHUP};
+}
+
+std::chrono::milliseconds TtyTerminal::escapeTimeLeft() const {
+  auto waited = std::chrono::steady_clock::now() - lastInput_;
+  return std::chrono::ceil<std::chrono::milliseconds>(escapeDelay_ - waited);
+}
+
+void TtyTerminal::wait(const WaitRequest& request) {
+  if (followSignals()) draw();
+  if (request.keyboard && decoder_.hasKey()) return;
+  std::chrono::milliseconds timeout = request.timeout;
+  if (request.keyboard && decoder_.pending()) {
+    // A lone ESC becomes Esc when nothing follows within the escape delay.
+    auto left = escapeTimeLeft();
+    if (left <= std::chrono::milliseconds::zero()) {
+      decoder_.timeout();
+      return;
+    }
+    timeout = std::min(timeout, left);
+  }
+  std::vector<pollfd> fds;
+  const bool watchInput = request.keyboard && !hungUp_;
+  if (watchInput) fds.push_back({STDIN_FILENO, POLLIN, 0});
+  for (int fd : request.descriptors) fds.push_back({fd, POLLIN, 0});
+  if (int wake = terminationWakeDescriptor(); wake >= 0) fds.push_back({wake, POLLIN, 0});
+  fds.push_back({signals_.descriptor(), POLLIN, 0});
+  const bool polled = ::poll(fds.data(), fds.size(), pollTimeout(timeout)) >= 0;
+  inputSeenQuiet_ = watchInput && polled && fds[0].revents == 0;
+  if (followSignals()) draw();
+}
+
+void TtyTerminal::beep() { writeOut(entry_.string("bel")); }
+
+}  // namespace vostra
