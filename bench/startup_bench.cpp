@@ -67,6 +67,7 @@ struct Contender {
   UtilProcess::Options options;
   std::function<bool(UtilProcess&)> ready;
   std::vector<double> milliseconds;  // one a run that got ready
+  std::vector<double> cpuMilliseconds;  // what the program itself spent on a processor by then
   std::vector<double> peakKilobytes;
   int failures = 0;
 };
@@ -80,7 +81,7 @@ std::vector<Contender> contenders(const vostra::testing::RawPty& line, const std
   std::vector<Contender> all;
   UtilProcess::Options ours;
   ours.program = util;
-  all.push_back({"vostra", ours, firstScreenComplete, {}, {}, 0});
+  all.push_back({"vostra", ours, firstScreenComplete, {}, {}, {}, 0});
   for (const char* program : {"picocom", "tio"}) {
     const std::string path = "/usr/bin/" + std::string(program);
     if (::access(path.c_str(), X_OK) != 0) {
@@ -91,7 +92,7 @@ std::vector<Contender> contenders(const vostra::testing::RawPty& line, const std
     options.program = path;
     options.arguments = program == std::string("tio") ? std::vector<std::string>{"-x", line.slavePath}
                                                       : std::vector<std::string>{"-b", "115200", line.slavePath};
-    all.push_back({program, options, banner(program == std::string("tio") ? "Connected" : "Terminal ready"), {}, {}, 0});
+    all.push_back({program, options, banner(program == std::string("tio") ? "Connected" : "Terminal ready"), {}, {}, {}, 0});
   }
   return all;
 }
@@ -105,6 +106,7 @@ void startOnce(Contender& who) {
     return;
   }
   who.milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  who.cpuMilliseconds.push_back(treeCpuSeconds(util.pid()) * 1000);
   util.settle(milliseconds(100));  // what it does right after its first screen counts too
   who.peakKilobytes.push_back(static_cast<double>(statusKilobytes(util.pid(), "VmHWM")));
   endProgram(util);
@@ -156,8 +158,10 @@ void printStartup(const Contender& who, int runs) {
     std::printf("%-10s never ready in %d runs\n", who.name.c_str(), runs);
     return;
   }
-  std::printf("%-10s %8.2f %8.2f %8.2f ms %9.2f %6.2f %6.2f MB\n", who.name.c_str(), time.min, time.median,
-              time.max, memory.min / 1024, memory.median / 1024, memory.max / 1024);
+  const Spread cpu = spreadOf(who.cpuMilliseconds);
+  std::printf("%-10s %8.2f %8.2f %8.2f ms %9.2f %6.2f %6.2f ms %9.2f %6.2f %6.2f MB\n", who.name.c_str(), time.min,
+              time.median, time.max, cpu.min, cpu.median, cpu.max, memory.min / 1024, memory.median / 1024,
+              memory.max / 1024);
 }
 
 void printKeys(const Contender& who) {
@@ -165,6 +169,8 @@ void printKeys(const Contender& who) {
   const Spread memory = spreadOf(who.peakKilobytes);
   if (who.milliseconds.empty()) return;
   std::printf("startup_ms_%s=%.2f %.2f %.2f\n", who.name.c_str(), time.min, time.median, time.max);
+  const Spread cpu = spreadOf(who.cpuMilliseconds);
+  std::printf("startup_cpu_ms_%s=%.2f %.2f %.2f\n", who.name.c_str(), cpu.min, cpu.median, cpu.max);
   std::printf("startup_peak_mb_%s=%.2f %.2f %.2f\n", who.name.c_str(), memory.min / 1024, memory.median / 1024,
               memory.max / 1024);
   std::printf("startup_failures_%s=%d\n", who.name.c_str(), who.failures);
@@ -189,8 +195,9 @@ int main(int argc, char** argv) {
   IdleFigures idle = measureIdle(util, idleSeconds);
 
   std::printf("first complete screen and peak resident memory (VmHWM) when ready, %d runs each, taking turns\n", runs);
-  std::printf("%-10s %8s %8s %8s    %9s %6s %6s\n", "program", "fastest", "median", "slowest", "least", "median",
-              "most");
+  std::printf("%-10s %29s    %26s    %23s\n", "", "to the first screen", "CPU by then (schedstat)", "peak memory");
+  std::printf("%-10s %8s %8s %8s    %9s %6s %6s    %9s %6s %6s\n", "program", "fastest", "median", "slowest", "least",
+              "median", "most", "least", "median", "most");
   for (const Contender& who : all) printStartup(who, runs);
   if (idle.started) {
     std::printf("\nidle main menu CPU over %d s: %.3f %% of one core (schedstat); %ld clock ticks (utime + stime)\n",

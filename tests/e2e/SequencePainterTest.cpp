@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -242,6 +243,37 @@ TEST(SequencePainterTest, AScrolledBlockCostsOnlyTheRowsThatCameIn) {
   EXPECT_EQ(firstDifference(grid, screen, {&entry, true, true, true, true}), "");
   // Two rows of 78 cells and the scroll; the block in full would be over 1,000 bytes.
   EXPECT_LT(bytes.size(), 300u) << "the whole block went out again";
+}
+
+// A full paint clears first. Where the clear fills with the current background, or the
+// terminal has no colours, the blanks it leaves are the console's own and only the other
+// cells are sent; elsewhere a cleared cell has the terminal's own colours and every cell
+// is painted.
+TEST(SequencePainterTest, AFullPaintSendsOnlyWhatTheClearDidNotAlreadyShow) {
+  struct Case {
+    const char* type;
+    bool erasesInBackground;
+    bool allCellsSent;
+  };
+  constexpr Case cases[] = {{"xterm-256color", true, false}, {"xterm-256color", false, true}, {"xterm-mono", false, false}};
+  for (const Case& c : cases) {
+    const TerminfoEntry entry = TerminfoEntry::load(c.type);
+    TerminalSequences sequences = TerminalSequences::of(entry, true);
+    sequences.erasesInBackground = c.erasesInBackground;
+    SequencePainter painter(sequences);
+    Screen screen;
+    for (int column = 1; column <= 80; ++column) screen.at(1, column) = {'T', 0x70};
+    VtermGrid grid(25, 80);
+    grid.feed("\x1b[31;43mgarbage in the terminal's own colours");
+    const std::string bytes = painter.update(screen, 25, 80);
+    grid.feed(bytes);
+    EXPECT_EQ(firstDifference(grid, screen, {&entry, true, entry.hasColours(), true, true}), "") << c.type;
+    const std::size_t blanksSent = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), ' '));
+    if (c.allCellsSent)
+      EXPECT_GE(blanksSent, 24u * 80u) << c.type << ": the blank rows were not painted";
+    else
+      EXPECT_LT(blanksSent, 80u) << c.type << ": blanks the clear had made went out again";
+  }
 }
 
 // A terminal that scrolls when its very last cell is written and has no way to insert

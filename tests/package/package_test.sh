@@ -30,6 +30,8 @@ depends=$(field Depends)
 for library in libc6 libtinfo6 libstdc++6; do
   [[ $depends == *"$library ("* ]] || fail "Depends ($depends) has no versioned $library"
 done
+# The screen is drawn from the terminfo entry alone: no curses library is needed.
+[[ $depends != *libncurses* ]] || fail "Depends ($depends) names a curses library"
 
 # Every dependency is there to be had: apt would install the package and nothing else
 # (the build needed the same libraries).

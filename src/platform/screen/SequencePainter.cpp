@@ -15,6 +15,15 @@ namespace {
 // cells cost about what a cursor address would.
 constexpr int kLongestRewrittenGap = 4;
 
+// What the console's cells hold before anything is written: a space, grey on black.
+constexpr Cell kBlankCell{};
+
+Screen blankScreen() {
+  Screen screen;
+  screen.cells.fill(kBlankCell);
+  return screen;
+}
+
 // The ANSI form of a two-number sequence (cup and csr of nearly every terminal):
 // ESC [ first+1 ; second+1, then its final letter.
 constexpr std::string_view kAnsiPairPrefix = "\x1b[%i%p1%d;%p2%d";
@@ -48,6 +57,7 @@ TerminalSequences TerminalSequences::of(const TerminfoEntry& entry, bool unicode
   s.enterInsert = entry.string("smir");
   s.exitInsert = entry.string("rmir");
   s.cornerScrolls = entry.flag("am") && !entry.flag("xenl");
+  s.erasesInBackground = entry.flag("bce");
   if (unicode) return s;
   // The line-drawing set only where the terminal can switch it in and out again.
   const bool switchable = !entry.string("smacs").empty() && !entry.string("rmacs").empty();
@@ -75,7 +85,7 @@ std::string SequencePainter::update(const Screen& next, int terminalRows, int te
   std::string out;
   incoming_.fill(false);
   if (!shown_) {
-    clear(out);
+    if (clear(out)) shown_ = blankScreen();
   } else if (!sequences_.scrollRegion.empty() && !sequences_.scrollUp.empty()) {
     scrollRows(next, terminalRows, out);
   }
@@ -103,15 +113,22 @@ std::string SequencePainter::notice(int terminalRows, int terminalColumns) {
   return out;
 }
 
-// Attributes off, the normal character set in, every cell blank.
-void SequencePainter::clear(std::string& out) {
+// Attributes off, the normal character set in, every cell blank. Where the terminal
+// erases in the current background, or shows no colours at all, the blanks are the
+// console's own (a space, grey on black): a full paint then sends only the cells that
+// differ from them, a quarter of the bytes of the first screen.
+bool SequencePainter::clear(std::string& out) {
   out += sequences_.exitLineDrawing;
   out += sequences_.normal;
   out += sequences_.enableLineDrawing;
-  out += sequences_.clearAll;
   attribute_ = -1;
   lineDrawing_ = false;
   cursorRow_ = 0;
+  const bool colours = !sequences_.foreground.empty() && !sequences_.background.empty();
+  const bool blanksKnown = !colours || sequences_.erasesInBackground;
+  if (blanksKnown) setAttribute(kBlankCell.attr, out);
+  out += sequences_.clearAll;
+  return blanksKnown;
 }
 
 // Rows that moved up on the console move up on the terminal: a scroll region around

@@ -40,6 +40,7 @@ struct TerminalSequences {
   std::string enterInsert;        // smir
   std::string exitInsert;         // rmir
   bool cornerScrolls = false;  // a glyph in the last column of the last line scrolls
+  bool erasesInBackground = false;  // bce: a clear fills with the current background
   TerminalGlyphs glyphs = TerminalGlyphs::unicode();
 
   // The sequences of `entry`, with colours when it has them, glyphs in Unicode when
@@ -64,7 +65,8 @@ class SequencePainter {
   void forget() { shown_.reset(); }
 
  private:
-  void clear(std::string& out);
+  // Whether the blanks it leaves are the console's own blank cells.
+  bool clear(std::string& out);
   void scrollRows(const Screen& next, int terminalRows, std::string& out);
   void paintRow(const Screen& next, int row, bool whole, int terminalRows, int terminalColumns, std::string& out);
   void paintCorner(const Screen& next, int row, std::string& out);

@@ -18,7 +18,7 @@ constexpr const char* kStrings[] = {
     "cup", "csr", "ind", "clear", "sgr0", "bold", "blink", "rev", "setaf", "setab",
     "acsc", "smacs", "rmacs", "enacs", "ich1", "ich", "smir", "rmir",
     "civis", "cnorm", "cvvis", "Ss", "Se", "bel", "smcup", "rmcup", "rmkx"};
-constexpr const char* kFlags[] = {"am", "xenl"};
+constexpr const char* kFlags[] = {"am", "xenl", "bce"};
 constexpr const char* kNumbers[] = {"colors", "lines", "cols"};
 
 std::string withoutPadding(const char* value) {

@@ -62,24 +62,26 @@ void TtyTerminal::draw() {
   if (!latest_) return;
   if (rows_ < kScreenRows || columns_ < kScreenColumns) return showSizeNotice();
   noticeShown_ = false;
-  writeOut(painter_.update(*latest_, rows_, columns_));
-  setCursor(latest_->cursorVisible, latest_->blockCursor);
+  std::string bytes = painter_.update(*latest_, rows_, columns_);
+  setCursor(latest_->cursorVisible, latest_->blockCursor, bytes);
+  writeOut(bytes);  // the picture and the cursor in one write
 }
 
 void TtyTerminal::showSizeNotice() {
   if (noticeShown_) return;
-  writeOut(painter_.notice(rows_, columns_));
-  setCursor(false, blockShape_.value_or(false));
+  std::string bytes = painter_.notice(rows_, columns_);
+  setCursor(false, blockShape_.value_or(false), bytes);
+  writeOut(bytes);
   noticeShown_ = true;
 }
 
-void TtyTerminal::setCursor(bool visible, bool block) {
+void TtyTerminal::setCursor(bool visible, bool block, std::string& out) {
   if (cursorVisible_ != visible) {
-    writeOut(visible ? cursorShown_ : cursorHidden_);
+    out += visible ? cursorShown_ : cursorHidden_;
     cursorVisible_ = visible;
   }
   if (!visible || blockShape_ == block || blockCursorOn_.empty()) return;
-  writeOut(block ? blockCursorOn_ : blockCursorOff_);
+  out += block ? blockCursorOn_ : blockCursorOff_;
   blockShape_ = block;
 }
 

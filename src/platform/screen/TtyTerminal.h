@@ -10,7 +10,7 @@
 // put back on every way out: the destructor on a normal exit or a termination signal,
 // a crash handler on a crash signal.
 //
-// The caller sets the locale (setlocale(LC_ALL, "")) and installs the termination
+// The caller sets the locale (setlocale(LC_CTYPE, "")) and installs the termination
 // signals before constructing it.
 
 #include <chrono>
@@ -46,7 +46,8 @@ class TtyTerminal final : public Terminal {
 
   void draw();
   void showSizeNotice();
-  void setCursor(bool visible, bool block);
+  // Appends to `out` what shows or hides the cursor and gives it its shape, where it changes.
+  void setCursor(bool visible, bool block, std::string& out);
   bool followSignals();
   void followChange();
   void readInput();
