@@ -1,6 +1,5 @@
 #include "app/Program.h"
 
-#include <clocale>
 #include <cstdio>
 #include <new>
 #include <string_view>
@@ -79,10 +78,6 @@ int runProgram(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  // The character set alone: it decides how glyphs are drawn and keys decoded. Nothing
-  // the program shows or logs is formatted by the locale, and loading every category
-  // costs a dozen files at each start.
-  std::setlocale(LC_CTYPE, "");
   installTerminationSignals();
   try {
     return runOnTerminal();

@@ -1,6 +1,5 @@
 #include "platform/screen/TtyTerminal.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 
 #include "platform/base/Signals.h"
 #include "platform/screen/EscapeDelay.h"
+#include "platform/screen/LocaleCharacters.h"
 
 namespace vostra {
 namespace {
@@ -26,8 +26,6 @@ TerminfoEntry terminalEntry() {
   return TerminfoEntry::load();
 }
 
-bool utf8Locale() { return std::string_view(nl_langinfo(CODESET)) == "UTF-8"; }
-
 void writeOut(std::string_view bytes) { writeTerminal(STDOUT_FILENO, bytes); }
 
 std::string blockCursorSequence(const TerminfoEntry& entry) {
@@ -36,14 +34,16 @@ std::string blockCursorSequence(const TerminfoEntry& entry) {
 
 }  // namespace
 
-TtyTerminal::TtyTerminal()
+TtyTerminal::TtyTerminal() : TtyTerminal(utf8Locale()) {}
+
+TtyTerminal::TtyTerminal(bool unicode)
     : entry_(terminalEntry()),
       savedMode_(STDIN_FILENO),
       crashRestore_(STDIN_FILENO, savedMode_.mode(), STDOUT_FILENO, leavingSequence(entry_)),
       takeover_(STDIN_FILENO, rawLineMode(savedMode_.mode()), STDOUT_FILENO, entry_.string("smcup"),
                 leavingSequence(entry_)),
-      painter_(TerminalSequences::of(entry_, utf8Locale())),
-      decoder_(utf8Locale() ? KeyDecoder::Encoding::utf8 : KeyDecoder::Encoding::latin1),
+      painter_(TerminalSequences::of(entry_, unicode)),
+      decoder_(unicode ? KeyDecoder::Encoding::utf8 : KeyDecoder::Encoding::latin1),
       escapeDelay_(escapeDelayFromEnvironment()),
       cursorHidden_(entry_.string("civis")),
       cursorShown_(entry_.string("cnorm").empty() ? entry_.string("cvvis") : entry_.string("cnorm")),

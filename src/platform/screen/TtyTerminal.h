@@ -10,8 +10,8 @@
 // put back on every way out: the destructor on a normal exit or a termination signal,
 // a crash handler on a crash signal.
 //
-// The caller sets the locale (setlocale(LC_CTYPE, "")) and installs the termination
-// signals before constructing it.
+// Glyphs and keys follow the locale's character set (utf8Locale). The caller installs
+// the termination signals before constructing it.
 
 #include <chrono>
 #include <optional>
@@ -32,6 +32,8 @@ class TtyTerminal final : public Terminal {
   // Throws std::runtime_error when standard input or output is not a terminal, or
   // the terminal type is unknown.
   TtyTerminal();
+  // Glyphs drawn and keys read as UTF-8 when `unicode`, else in the narrow set.
+  explicit TtyTerminal(bool unicode);
   ~TtyTerminal() override = default;
   TtyTerminal(const TtyTerminal&) = delete;
   TtyTerminal& operator=(const TtyTerminal&) = delete;
