@@ -3,8 +3,10 @@
 // binary in a pty of 80 x 25, read through libvterm), all in the same run:
 //   - time from the fork to the first complete screen (vostra-util: the StatusLine
 //     present up to its last, inverse, cell in column 77; picocom: "Terminal ready";
-//     tio -x: "Connected"), 20 runs each, the three taking turns run by run so that
-//     the machine's load falls on all of them alike; median, fastest and slowest;
+//     tio -x: "Connected"; terminfo_floor, the least a terminfo program does before a
+//     first screen of that size: the same StatusLine), 20 runs each, all taking turns
+//     run by run so that the machine's load falls on all of them alike; median,
+//     fastest and slowest;
 //   - peak resident memory (VmHWM) of each once it is ready, median of the same runs;
 //   - CPU used by vostra-util's idle main menu over 10 seconds (schedstat nanoseconds
 //     of the process, and utime + stime ticks as a cross-check);
@@ -82,6 +84,9 @@ std::vector<Contender> contenders(const vostra::testing::RawPty& line, const std
   UtilProcess::Options ours;
   ours.program = util;
   all.push_back({"vostra", ours, firstScreenComplete, {}, {}, {}, 0});
+  UtilProcess::Options floor;
+  floor.program = VOSTRA_TERMINFO_FLOOR_PATH;
+  all.push_back({"floor", floor, firstScreenComplete, {}, {}, {}, 0});
   for (const char* program : {"picocom", "tio"}) {
     const std::string path = "/usr/bin/" + std::string(program);
     if (::access(path.c_str(), X_OK) != 0) {
