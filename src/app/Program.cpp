@@ -9,10 +9,10 @@
 #include "app/Session.h"
 #include "app/StartUp.h"
 #include "platform/base/Clock.h"
-#include "platform/screen/Console.h"
-#include "platform/screen/TtyTerminal.h"
 #include "platform/base/Signals.h"
 #include "platform/files/FileSystem.h"
+#include "platform/screen/Console.h"
+#include "platform/screen/TtyTerminal.h"
 
 namespace vostra {
 namespace {

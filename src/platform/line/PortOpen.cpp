@@ -16,18 +16,18 @@ namespace {
 
 constexpr unsigned kTtySerialMajor = 4;  // /dev/ttyS*: the on-board UARTs
 
-// An on-board UART that the kernel registered but found no chip for reports its type
-// as unknown; reads and writes on it would go nowhere. Other devices have no such type.
-bool uartMissing(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || major(info.st_rdev) != kTtySerialMajor) return false;
-  serial_struct serial{};
-  return ::ioctl(fd, TIOCGSERIAL, &serial) == 0 && serial.type == PORT_UNKNOWN;
-}
-
 OpenedPort refused(PortAccess access, int error = 0) { return {FileDescriptor(), access, error}; }
 
 }  // namespace
+
+std::optional<int> uartTypeOf(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode) || major(info.st_rdev) != kTtySerialMajor)
+    return std::nullopt;
+  serial_struct serial{};
+  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return std::nullopt;
+  return serial.type;
+}
 
 PortAccess accessFromOpenError(int error) {
   switch (error) {
@@ -53,7 +53,9 @@ OpenedPort openPort(const std::string& path) {
   if (!fd) return refused(accessFromOpenError(errno), errno);
   termios mode{};
   if (::tcgetattr(fd.get(), &mode) != 0) return refused(accessFromTerminalError(errno), errno);
-  if (uartMissing(fd.get())) return refused(PortAccess::noHardware);
+  // An on-board UART that the kernel registered without finding a chip reports its type
+  // as unknown; reads and writes on it would go nowhere.
+  if (uartTypeOf(fd.get()) == PORT_UNKNOWN) return refused(PortAccess::noHardware);
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return refused(accessFromOpenError(errno), errno);
   return {std::move(fd), PortAccess::usable, 0};
 }

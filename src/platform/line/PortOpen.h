@@ -3,6 +3,7 @@
 // listing open it, so that what `--list-ports` says of a device is what an open of it
 // as COM1: or COM2: would meet.
 
+#include <optional>
 #include <string>
 
 #include "platform/base/FileDescriptor.h"
@@ -25,6 +26,10 @@ PortAccess accessFromOpenError(int error);
 // What an error of the terminal check (TCGETS) on an opened device says about it: a
 // ttyS that the kernel registered without a chip answers EIO.
 PortAccess accessFromTerminalError(int error);
+
+// The UART type TIOCGSERIAL reports for an on-board port (/dev/ttyS*), such as
+// PORT_16550A or PORT_UNKNOWN; empty for any other device.
+std::optional<int> uartTypeOf(int fd);
 
 struct OpenedPort {
   FileDescriptor fd;  // open, a terminal, locked; empty unless usable

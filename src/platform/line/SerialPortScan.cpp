@@ -4,9 +4,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <linux/serial.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned kTtySerialMajor = 4;  // /dev/ttyS*: the on-board UARTs
 constexpr std::string_view kKinds[] = {"ttyUSB", "ttyACM", "ttyS"};
 
 // The entries of `folder`; none when it is missing or cannot be read to the end.
@@ -70,16 +67,6 @@ PortProbe refusedBy(PortAccess access, int error, const std::string& path) {
     probe.inGroup = userInGroup(info.st_gid);
   }
   return probe;
-}
-
-// The UART type TIOCGSERIAL reports for an on-board port; empty for any other device.
-std::optional<int> uartTypeOf(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode) || major(info.st_rdev) != kTtySerialMajor)
-    return std::nullopt;
-  serial_struct serial{};
-  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return std::nullopt;
-  return serial.type;
 }
 
 // The `kind` ("ttyS") and number of a name such as "ttyS12"; empty for other names.

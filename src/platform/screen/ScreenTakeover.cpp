@@ -1,8 +1,7 @@
 #include "platform/screen/ScreenTakeover.h"
 
-#include <unistd.h>
+#include "platform/screen/TerminalRestore.h"
 
-#include <cerrno>
 #include <utility>
 
 namespace vostra {
@@ -18,15 +17,6 @@ termios rawLineMode(const termios& mode) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
-}
-
-void writeTerminal(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
 }
 
 ScreenTakeover::ScreenTakeover(int modeFd, const termios& raw, int outputFd, std::string entering,

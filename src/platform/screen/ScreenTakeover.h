@@ -40,7 +40,4 @@ class ScreenTakeover {
   std::string leaving_;
 };
 
-// Writes all of `bytes` to `fd`, retrying after a signal; gives up on an error.
-void writeTerminal(int fd, std::string_view bytes);
-
 }  // namespace vostra

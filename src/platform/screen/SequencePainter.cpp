@@ -124,8 +124,7 @@ bool SequencePainter::clear(std::string& out) {
   attribute_ = -1;
   lineDrawing_ = false;
   cursorRow_ = 0;
-  const bool colours = !sequences_.foreground.empty() && !sequences_.background.empty();
-  const bool blanksKnown = !colours || sequences_.erasesInBackground;
+  const bool blanksKnown = !sequences_.colours() || sequences_.erasesInBackground;
   if (blanksKnown) setAttribute(kBlankCell.attr, out);
   out += sequences_.clearAll;
   return blanksKnown;
@@ -232,7 +231,7 @@ const std::string& SequencePainter::attributeSequence(std::uint8_t attr) {
   sequence = sequences_.normal;
   if (foregroundOf(attr) >= 8) sequence += sequences_.bold;
   if (blinks(attr)) sequence += sequences_.blink;
-  if (!sequences_.foreground.empty() && !sequences_.background.empty()) {
+  if (sequences_.colours()) {
     sequence += formatted(sequences_.foreground, terminalColour(foregroundOf(attr)));
     sequence += formatted(sequences_.background, terminalColour(backgroundOf(attr)));
   } else if (backgroundOf(attr) != 0) {

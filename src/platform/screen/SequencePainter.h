@@ -43,6 +43,9 @@ struct TerminalSequences {
   bool erasesInBackground = false;  // bce: a clear fills with the current background
   TerminalGlyphs glyphs = TerminalGlyphs::unicode();
 
+  // Whether cells are painted in their colours (else a light background is inverse).
+  bool colours() const { return !foreground.empty() && !background.empty(); }
+
   // The sequences of `entry`, with colours when it has them, glyphs in Unicode when
   // `unicode` (a UTF-8 locale) and otherwise in its own character set.
   static TerminalSequences of(const TerminfoEntry& entry, bool unicode);

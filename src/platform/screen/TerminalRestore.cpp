@@ -29,22 +29,13 @@ struct CrashState {
 };
 CrashState crash;
 
-void writeAll(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    ssize_t written = ::write(fd, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
 
 void onCrash(int signal, siginfo_t* info, void*) {
   int savedErrno = errno;
   if (crash.armed) {
     crash.armed = 0;
     ::tcsetattr(crash.modeFd, TCSANOW, &crash.mode);
-    writeAll(crash.outputFd, crash.reset, crash.resetLength);
+    writeTerminal(crash.outputFd, std::string_view(crash.reset, crash.resetLength));
   }
   for (std::size_t i = 0; i < kSignalCount; ++i)
     if (kCrashSignals[i] == signal) ::sigaction(signal, &crash.previous[i], nullptr);
@@ -56,6 +47,15 @@ void onCrash(int signal, siginfo_t* info, void*) {
 }
 
 }  // namespace
+
+void writeTerminal(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
 
 SavedTerminalMode::SavedTerminalMode(int fd) : fd_(fd) {
   if (::tcgetattr(fd, &mode_) != 0)

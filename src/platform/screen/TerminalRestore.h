@@ -1,13 +1,18 @@
 #pragma once
 // Guards that put the terminal back the way the program found it: the saved line
 // mode on every normal way out, and the mode plus a reset sequence when the process
-// dies of a crash signal, where no destructor runs.
+// dies of a crash signal, where no destructor runs; and the one way bytes are written
+// to the terminal.
 
 #include <termios.h>
 
 #include <string_view>
 
 namespace vostra {
+
+// Writes all of `bytes` to `fd`, retrying after a signal; gives up on an error. Only
+// write(2): safe in a signal handler too.
+void writeTerminal(int fd, std::string_view bytes);
 
 // The terminal mode of `fd` when constructed, set again on destruction. Throws
 // std::runtime_error when `fd` is not a terminal.

@@ -90,9 +90,12 @@ std::string TerminfoEntry::formatted(const std::string& format, int first, int s
   return text ? std::string(text) : std::string();
 }
 
+const std::string& normalCursor(const TerminfoEntry& entry) {
+  return entry.string("cnorm").empty() ? entry.string("cvvis") : entry.string("cnorm");
+}
+
 std::string leavingSequence(const TerminfoEntry& entry) {
-  const std::string& normalCursor = entry.string("cnorm").empty() ? entry.string("cvvis") : entry.string("cnorm");
-  return entry.string("rmacs") + entry.string("sgr0") + normalCursor + entry.string("Se") + entry.string("rmkx") + entry.string("rmcup");
+  return entry.string("rmacs") + entry.string("sgr0") + normalCursor(entry) + entry.string("Se") + entry.string("rmkx") + entry.string("rmcup");
 }
 
 }  // namespace vostra

@@ -39,4 +39,7 @@ class TerminfoEntry {
 // attributes off, cursor shown in its normal shape, keypad and alternate screen off.
 std::string leavingSequence(const TerminfoEntry& entry);
 
+// What shows the cursor in its normal form: cnorm, or cvvis where the entry has no cnorm.
+const std::string& normalCursor(const TerminfoEntry& entry);
+
 }  // namespace vostra

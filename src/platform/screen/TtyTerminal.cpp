@@ -46,7 +46,7 @@ TtyTerminal::TtyTerminal(bool unicode)
       decoder_(unicode ? KeyDecoder::Encoding::utf8 : KeyDecoder::Encoding::latin1),
       escapeDelay_(escapeDelayFromEnvironment()),
       cursorHidden_(entry_.string("civis")),
-      cursorShown_(entry_.string("cnorm").empty() ? entry_.string("cvvis") : entry_.string("cnorm")),
+      cursorShown_(normalCursor(entry_)),
       blockCursorOn_(blockCursorSequence(entry_)),
       blockCursorOff_(entry_.string("Se")) {
   followChange();
