@@ -7,6 +7,7 @@
 #include "printer/PrinterCommand.h"
 #include "ui/Layout.h"
 #include "ui/LightBarMenu.h"
+#include "ui/LineWrite.h"
 
 namespace vostra {
 namespace {
@@ -45,11 +46,15 @@ FlashProgramming::FlashProgramming(FlashSession session)
       listMenu_{{" LIST FLASH FILES ", "   Label Formats  ", "   Graphic Files  ", "  Optional Fonts  "}, 1},
       downloadMenu_(session_) {}
 
-// Sends `command` with the channel's line end; the flash menu closes the channel.
+// Sends `command` with the channel's line end; the flash menu closes the channel. Given
+// up with Esc on a stalled line, the rows below the menu say so.
 void FlashProgramming::sendModuleCommand(const std::string& command) {
   session_.printer.openChannel(openText(session_.settings));
-  session_.printer.writeLine(command);
+  const bool sent = writeUnlessAbandoned(session_.console, session_.printer, command + '\r');
   session_.console.clearViewport();
+  if (sent) return;
+  session_.console.moveCursor(14, 1);
+  showCentered(session_.console, "TRANSMISSION ABORTED", true);
 }
 
 bool FlashProgramming::readDirectory(char typeLetter) {
@@ -94,7 +99,12 @@ void FlashProgramming::printStoredLabelFormat() {
   if (!name) return;
   session_.console.moveCursor(14, 1);
   showCentered(session_.console, "Printing Label Format: " + *name, true);
-  for (const std::string& part : PrinterCommand::printStoredFormat(*name)) session_.printer.write(part);
+  for (const std::string& part : PrinterCommand::printStoredFormat(*name)) {
+    if (!writeUnlessAbandoned(session_.console, session_.printer, part)) {
+      showCentered(session_.console, "TRANSMISSION ABORTED", true);
+      break;
+    }
+  }
   session_.printer.closeChannel();
 }
 

@@ -3,8 +3,19 @@
 #include "flash/Download.h"
 #include "flash/HostFileSelection.h"
 #include "printer/PrinterCommand.h"
+#include "ui/Layout.h"
+#include "ui/LineWrite.h"
 
 namespace vostra {
+namespace {
+
+// A header the operator gave up on a stalled line: the message where the sender's would be.
+void showAbandoned(Console& console) {
+  console.setViewport(22, 24);
+  showCentered(console, "TRANSMISSION ABORTED", true);
+}
+
+}  // namespace
 
 // A cancelled name entry leaves the file list under the download menu. Without a
 // sample label the channel stays open for the download menu to close.
@@ -17,7 +28,9 @@ void downloadImage(const FlashSession& session, std::string_view extension,
   // The header goes out at once, before the file is read; the sender's messages then
   // appear from row 22 below the file list.
   session.printer.openChannel(openText(session.settings));
-  session.printer.write(PrinterCommand::imageStoreHeader(typeLetter, *fileName));
+  const bool headerSent = writeUnlessAbandoned(session.console, session.printer,
+                                               PrinterCommand::imageStoreHeader(typeLetter, *fileName));
+  if (!headerSent) return showAbandoned(session.console);
   std::string imageData = readWholeHostFile(session.hostFile, hostName);
   session.console.setViewport(22, 24);
   if (!sendPaced(session.console, session.printer, imageData)) return;

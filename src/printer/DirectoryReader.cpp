@@ -6,6 +6,7 @@
 #include "printer/DirectoryReply.h"
 #include "printer/PrinterCommand.h"
 #include "ui/Layout.h"
+#include "ui/LineWrite.h"
 
 namespace vostra {
 namespace {
@@ -75,9 +76,11 @@ bool readDirectory(Console& console, SerialChannel& printer, std::string_view op
                    char typeLetter) {
   drawRules(console);
   printer.openChannel(openText);
-  printer.write(PrinterCommand::directoryRequest(typeLetter));
-  DirectoryReply reply(console, printer);
   Listing listing(console, printer);
+  // Esc while the request waits on a stalled line ends the listing as Esc while polling does.
+  if (!writeUnlessAbandoned(console, printer, PrinterCommand::directoryRequest(typeLetter)))
+    return listing.end(ReplyEnd::escape);
+  DirectoryReply reply(console, printer);
   for (;;) {
     ReplyStep step = reply.next();
     if (step.end != ReplyEnd::none) return listing.end(step.end);

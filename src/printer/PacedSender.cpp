@@ -2,36 +2,26 @@
 
 #include <chrono>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "platform/screen/Console.h"
 #include "platform/base/ControlCharacters.h"
 #include "ui/Layout.h"
+#include "ui/LineWrite.h"
 
 namespace vostra::PacedSender {
 namespace {
 
 constexpr char kOverflowReport = 'v';
-// The cancel check of the XOFF wait: Esc abandons the transfer, and the keys typed
-// before it go with it; other keys stay for whatever reads keys after the transfer.
-bool escapeTyped(Console& console) {
-  std::vector<KeyText> typed;
-  for (KeyText key = console.readKeyNoWait(); !key.empty(); key = console.readKeyNoWait()) {
-    if (key == "\x1b") return true;
-    typed.push_back(std::move(key));
-  }
-  console.putBack(typed);
-  return false;
-}
 
-// Reads and drops bytes until XON; false when the operator gave up with Esc.
+// Reads and drops bytes until XON; false when the operator gave up with Esc, after what
+// the driver still held for sending was dropped.
 bool awaitXon(Console& console, SerialChannel& channel) {
   try {
     while (channel.readBytes(1, [&console] { return escapeTyped(console); })[0] != kXon) {
     }
     return true;
   } catch (const ReadCancelled&) {
+    channel.abandonOutput();
     return false;
   }
 }
@@ -51,13 +41,9 @@ SendResult check(Console& console, SerialChannel& channel, int waitingCount) {
 // Writes one byte; false when the line took nothing for a while and the operator gave
 // up with Esc, as in an XOFF wait.
 bool writeByte(Console& console, SerialChannel& channel, std::string_view byte) {
-  try {
-    channel.write(byte, [&console] { return escapeTyped(console); });
-    return true;
-  } catch (const WriteCancelled&) {
-    showCentered(console, "TRANSMISSION ABORTED", true);
-    return false;
-  }
+  if (writeUnlessAbandoned(console, channel, byte)) return true;
+  showCentered(console, "TRANSMISSION ABORTED", true);
+  return false;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "platform/base/ErrorCondition.h"
+#include "platform/base/TextLimits.h"
 #include "platform/screen/Console.h"
 #include "terminal/DataLog.h"
 #include "terminal/EchoRule.h"
@@ -13,6 +15,7 @@
 #include "terminal/ReceivedByte.h"
 #include "terminal/TerminalScreen.h"
 #include "ui/Layout.h"
+#include "ui/LineWrite.h"
 
 namespace vostra {
 namespace {
@@ -38,14 +41,15 @@ class TerminalSession {
   void run();
 
  private:
-  void handleKey(const KeyText& key);
+  bool handleKey(const KeyText& key);
   void switchLogging();
   void clearDisplay();
-  void echoAndSend(const KeyText& key);
+  bool echoAndSend(const KeyText& key);
   void showByte(std::uint8_t byte);
   void startNewRow();
   void leave();
   int showReceived();
+  void logWhatTheLineHolds();
   void wait(int shown);
 
   Console& console_;
@@ -60,8 +64,12 @@ class TerminalSession {
 
 TerminalSession::~TerminalSession() {
   if (!loggingOn_) return;
-  loggingOn_ = false;
   // The program is going down another way already: a second failure here changes nothing.
+  try {
+    logWhatTheLineHolds();
+  } catch (...) {
+  }
+  loggingOn_ = false;
   try {
     log_.stopLog(rowFill_, false);
   } catch (...) {
@@ -69,6 +77,18 @@ TerminalSession::~TerminalSession() {
   try {
     log_.close();
   } catch (...) {
+  }
+}
+
+// Bytes the driver took before the program was asked to end belong in the capture: two
+// looks, the second at an empty queue so that it surely reaches the driver. A mark on the
+// line only costs the bytes behind it in the queue, not the capture.
+void TerminalSession::logWhatTheLineHolds() {
+  for (int look = 0; look < 2; ++look) {
+    try {
+      showReceived();
+    } catch (const ErrorCondition&) {
+    }
   }
 }
 
@@ -88,8 +108,7 @@ void TerminalSession::start(std::string_view openText) {
 void TerminalSession::run() {
   for (;;) {
     for (KeyText key = console_.readKeyNoWait(); !key.empty(); key = console_.readKeyNoWait()) {
-      if (key == kEscKey) return leave();
-      handleKey(key);
+      if (key == kEscKey || !handleKey(key)) return leave();
     }
     wait(showReceived());
   }
@@ -99,7 +118,8 @@ void TerminalSession::run() {
 // many. (A line that hung up with nothing queued raises its condition here.)
 int TerminalSession::showReceived() {
   if (printer_.atEnd()) return 0;
-  const std::string bytes = printer_.readBytes(std::max(1, printer_.queuedBytes()));
+  const std::string bytes =
+      printer_.readBytes(std::clamp(printer_.queuedBytes(), 1, kLongestText));
   for (char byte : bytes) showByte(static_cast<std::uint8_t>(byte));
   return static_cast<int>(bytes.size());
 }
@@ -118,13 +138,16 @@ void TerminalSession::wait(int shown) {
   console_.idle(kNoTimeout, std::span<const int>(&line, 1), true);
 }
 
-void TerminalSession::handleKey(const KeyText& key) {
+// False when the operator gave up a key's byte with Esc on a stalled line: Esc's own
+// meaning, to leave, with the byte dropped.
+bool TerminalSession::handleKey(const KeyText& key) {
   console_.resetViewport();
   const KeyText text = key == kAltOneKey ? KeyText(kEscKey) : key;
   if (text == kAltLKey) switchLogging();
   if (text == kAltCKey) clearDisplay();
-  echoAndSend(text);
+  const bool sent = echoAndSend(text);
   console_.setViewport(kPanelTop, kPanelBottom);
+  return sent;
 }
 
 void TerminalSession::switchLogging() {
@@ -146,7 +169,7 @@ void TerminalSession::clearDisplay() {
   echoColumn_ = kEchoStartColumn;
 }
 
-void TerminalSession::echoAndSend(const KeyText& key) {
+bool TerminalSession::echoAndSend(const KeyText& key) {
   const EchoStep step = echoStep(echoColumn_, key);
   if (step.blankLine) {
     console_.moveCursor(kEchoRow, 2);
@@ -154,8 +177,8 @@ void TerminalSession::echoAndSend(const KeyText& key) {
   }
   console_.moveCursor(kEchoRow, step.column);
   console_.write(step.echo);
-  if (!step.send.empty()) printer_.write(step.send);
   echoColumn_ = step.nextColumn;
+  return step.send.empty() || writeUnlessAbandoned(console_, printer_, step.send);
 }
 
 void TerminalSession::showByte(std::uint8_t byte) {

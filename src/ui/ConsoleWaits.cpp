@@ -14,6 +14,7 @@ LineWaits consoleWaits(Console& console) {
         console.idle(timeout, {&fd, 1}, keyboard);
       },
       .wakeups = [&console] { return console.wakeups(); },
+      .continues = [&console] { return console.continues(); },
   };
 }
 

@@ -118,6 +118,33 @@ TEST(MarkedInput, UndoesTheDriversEscapes) {
   }
 }
 
+// What the driver kept while the program was stopped is queued whole, and the bytes that
+// arrive after it still find the queue's own room: 512 beyond what is still held.
+TEST(ReceiveQueue, BytesHeldThroughAStopAreKeptAndLeaveTheRoomForWhatFollows) {
+  ReceiveQueue queue;
+  for (int i = 0; i < 100; ++i) queue.receive('a');
+  queue.admitHeld(true);
+  for (int i = 0; i < 3000; ++i) queue.receive('h');
+  queue.admitHeld(false);
+  EXPECT_EQ(queue.size(), 3100);
+  EXPECT_EQ(conditionOfCheck(queue), 0);
+
+  for (int i = 0; i < 412; ++i) queue.receive('n');  // fills the room the 100 left
+  EXPECT_EQ(conditionOfCheck(queue), 0);
+  queue.receive('x');
+  EXPECT_EQ(conditionOfCheck(queue), 69);
+  for (int i = 0; i < 100; ++i) queue.take();  // the bytes ahead of the held ones
+  for (int i = 0; i < 100; ++i) queue.receive('m');
+  EXPECT_EQ(conditionOfCheck(queue), 0);
+  queue.receive('x');
+  EXPECT_EQ(conditionOfCheck(queue), 69);
+
+  EXPECT_EQ(drained(queue), std::string(3000, 'h') + std::string(412, 'n') + std::string(100, 'm'));
+  for (int i = 0; i < 515; ++i) queue.receive('d');
+  EXPECT_EQ(queue.size(), 512) << "once taken, the held bytes leave the limit as it was";
+  EXPECT_EQ(conditionOfCheck(queue), 69);
+}
+
 TEST(MarkedInput, ResetForgetsAHalfReadEscape) {
   ReceiveQueue queue;
   MarkedInput input;

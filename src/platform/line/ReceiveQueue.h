@@ -2,7 +2,8 @@
 // The serial channel's receive buffer: up to 512 bytes in arrival order (more while its
 // owner raises the limit), with the overflow mark (a byte arrived while full; it was
 // discarded) and the line-error mark (a byte arrived with an overrun, a framing error or
-// a break).
+// a break). Bytes that the driver kept while the program did not run (it was stopped) are
+// admitted beyond the limit, and do not take the room of the bytes that arrive after them.
 
 #include <cstdint>
 #include <deque>
@@ -20,6 +21,9 @@ class ReceiveQueue {
   // One arrived byte: marks the line error if it came with one, then queues it, or
   // discards it and sets the overflow mark when the queue is full.
   void receive(std::uint8_t byte, bool lineError = false);
+  // While set, received bytes are queued whatever the limit, each one raising the limit
+  // by one until it is taken: what the driver kept while the program was stopped.
+  void admitHeld(bool held);
   // An error the driver counted without a byte to carry it (an overrun).
   void markLineError() { lineError_ = true; }
   // Raises deviceIoError when the line-error mark is set, otherwise
@@ -35,6 +39,9 @@ class ReceiveQueue {
  private:
   std::deque<std::uint8_t> bytes_;
   int capacity_ = kCapacity;
+  int heldBeyond_ = 0;  // bytes admitted while held and not yet taken
+  int beforeHeld_ = 0;  // bytes queued ahead of them
+  bool admitHeld_ = false;
   bool overflow_ = false;
   bool lineError_ = false;
 };

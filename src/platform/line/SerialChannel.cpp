@@ -78,6 +78,18 @@ termios lineMode(termios mode, const SerialSettings& settings) {
 }
 
 // What a write on a line that has hung up (or whose device went away) fails with.
+// For one look: the bytes it moves are admitted beyond the queue's limit when `held`.
+class HeldBytes {
+ public:
+  HeldBytes(ReceiveQueue& queue, bool held) : queue_(queue) { queue_.admitHeld(held); }
+  ~HeldBytes() { queue_.admitHeld(false); }
+  HeldBytes(const HeldBytes&) = delete;
+  HeldBytes& operator=(const HeldBytes&) = delete;
+
+ private:
+  ReceiveQueue& queue_;
+};
+
 bool lineGone(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
 
 int transmitQueued(int fd) {
@@ -144,9 +156,11 @@ SerialChannel& SerialChannel::operator=(SerialChannel&& other) noexcept {
   input_ = std::exchange(other.input_, {});
   marksErrors_ = std::exchange(other.marksErrors_, false);
   hungUp_ = std::exchange(other.hungUp_, false);
+  outputAbandoned_ = std::exchange(other.outputAbandoned_, false);
   hasModemLines_ = std::exchange(other.hasModemLines_, false);
   countsErrors_ = std::exchange(other.countsErrors_, false);
   countsSeen_ = std::exchange(other.countsSeen_, {});
+  continuesSeen_ = other.continuesSeen_;
   speed_ = other.speed_;
   savedMode_ = other.savedMode_;
   return *this;
@@ -176,6 +190,7 @@ void SerialChannel::openChannel(std::string_view openText) {
   savedMode_ = saved;
   marksErrors_ = (mode.c_iflag & PARMRK) != 0;
   speed_ = settings.speed;
+  stoppedSinceLook();  // a stop before the open kept nothing of this line
   forget();
 }
 
@@ -183,6 +198,7 @@ void SerialChannel::forget() {
   queue_.clear();
   input_.reset();
   hungUp_ = false;
+  outputAbandoned_ = false;
 }
 
 bool SerialChannel::isOpen() const { return static_cast<bool>(fd_); }
@@ -195,6 +211,7 @@ void SerialChannel::requireOpen() const {
 
 void SerialChannel::write(std::string_view bytes, const CancelCheck& cancel) {
   requireOpen();
+  outputAbandoned_ = false;
   auto lastTaken = std::chrono::steady_clock::now();
   // After a wait: the operator may give up on a line that has taken nothing for a while.
   auto giveUpIfStalled = [&] {
@@ -248,6 +265,12 @@ void SerialChannel::waitOn(short events, int timeoutMs) {
   pollOn(fd_.get(), events, timeout);
 }
 
+void SerialChannel::abandonOutput() {
+  if (!fd_) return;
+  ::tcflush(fd_.get(), TCOFLUSH);
+  outputAbandoned_ = true;
+}
+
 void SerialChannel::writeLine(std::string_view text) {
   std::string line(text);
   line += '\r';
@@ -272,9 +295,16 @@ void SerialChannel::lookIfDue() {
   if (queue_.empty() || !waits_.wakeups || waits_.wakeups() != lookedAtWakeup_) drain();
 }
 
+bool SerialChannel::stoppedSinceLook() {
+  if (!waits_.continues) return false;
+  const std::uint64_t continues = waits_.continues();
+  return std::exchange(continuesSeen_, continues) != continues;
+}
+
 void SerialChannel::drain() {
   if (!fd_ || hungUp_) return;
   if (waits_.wakeups) lookedAtWakeup_ = waits_.wakeups();
+  HeldBytes held(queue_, stoppedSinceLook());
   // More than the room left, so that one read moves all a full driver holds beyond it
   // (its line discipline keeps at most 4 KiB) and an overflow shows at once.
   std::uint8_t buffer[4096];
@@ -370,7 +400,8 @@ void SerialChannel::closeChannel() noexcept {
   }
   const int fd = fd_.get();
   // Only what the driver could not send in time is discarded; received bytes always are.
-  ::tcflush(fd, drainTransmitter(fd, speed_) ? TCIFLUSH : TCIOFLUSH);
+  const bool sent = !outputAbandoned_ && drainTransmitter(fd, speed_);
+  ::tcflush(fd, sent ? TCIFLUSH : TCIOFLUSH);
   if (hasModemLines_) {
     int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd, TIOCMBIC, &lines);

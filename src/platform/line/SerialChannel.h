@@ -53,6 +53,10 @@ struct LineWaits {
   // looked at once per count, so that a reader that did not sleep takes queued bytes without
   // a system call. Empty: the driver is looked at before every byte.
   std::function<std::uint64_t()> wakeups;
+  // How many times the process has been continued after a stop. The first look after a
+  // change takes all the driver kept meanwhile without an overflow: the program did not
+  // run, so it had no chance to look. Empty: no stop is known of.
+  std::function<std::uint64_t()> continues;
 };
 
 class SerialChannel {
@@ -76,6 +80,9 @@ class SerialChannel {
   // taken nothing for a quarter of a second (its far end holds it) calls it after each
   // wake: true throws WriteCancelled.
   void write(std::string_view bytes, const CancelCheck& cancel = {});
+  // Drops what the driver still holds for sending (a transfer the operator gave up): the
+  // next close then does not wait for the transmitter. A later write ends that.
+  void abandonOutput();
   // The text followed by exactly one CR.
   void writeLine(std::string_view text);
   // The received bytes not yet read (0 to 512), and whether there are none. Both only
@@ -110,6 +117,7 @@ class SerialChannel {
  private:
   void lookIfDue();  // drain, unless the queue holds bytes and nothing slept since the last
   void drain();  // moves what the driver holds into the queue; never raises
+  bool stoppedSinceLook();  // the process was continued since the last call
   void checkErrorCounts();
   std::uint8_t takeByte(const CancelCheck& cancel);
   void waitForRoom(int queued);
@@ -124,7 +132,9 @@ class SerialChannel {
   MarkedInput input_;
   bool marksErrors_ = false;     // PARMRK is on: the driver's escapes are undone
   bool hungUp_ = false;          // seen by a drain, raised by the next read that waits
+  bool outputAbandoned_ = false;  // abandonOutput since the last write: close without a drain
   std::uint64_t lookedAtWakeup_ = 0;  // waits_.wakeups() at the last look at the driver
+  std::uint64_t continuesSeen_ = 0;   // waits_.continues() at the last look
   bool hasModemLines_ = false;   // DTR/RTS and the driver's transmit queue are the line's
   bool countsErrors_ = false;     // TIOCGICOUNT works on this device
   serial_icounter_struct countsSeen_{};  // its counters at the last look

@@ -71,6 +71,8 @@ class Console {
   // How many waits of idle have ended: a reader that looked at a device during the
   // current count knows that nothing has slept since.
   std::uint64_t wakeups() const { return wakeups_; }
+  // How many times the process was continued after a stop (the terminal counts them).
+  std::uint64_t continues() const { return terminal_.continues(); }
   // Paints a pending change when it is due (20 ms after the last paint) and returns
   // `timeout`, shortened so that a change not yet painted is painted in time by the
   // next call. For waits that cannot go through idle (a write waiting for room).

@@ -2,6 +2,7 @@
 // A terminal backend: paints the console's cells and delivers decoded keys.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +32,8 @@ class Terminal {
   // Sleeps until the request is met, a signal arrives or the timeout passes.
   virtual void wait(const WaitRequest& request) = 0;
   virtual void beep() = 0;
+  // How many times the process was continued after a stop while this terminal ran.
+  virtual std::uint64_t continues() const { return 0; }
 };
 
 // Shows nothing and has no keyboard: the terminal of a console that no one looks at

@@ -15,6 +15,7 @@ namespace {
 volatile sig_atomic_t stopNoted = 0;
 volatile sig_atomic_t continueNoted = 0;
 volatile sig_atomic_t resizeNoted = 0;
+volatile sig_atomic_t continueCount = 0;
 volatile sig_atomic_t wakeDescriptor = -1;
 
 void note(volatile sig_atomic_t& flag) {
@@ -28,7 +29,10 @@ void note(volatile sig_atomic_t& flag) {
 }
 
 void onStop(int) { note(stopNoted); }
-void onContinue(int) { note(continueNoted); }
+void onContinue(int) {
+  continueCount = continueCount + 1;
+  note(continueNoted);
+}
 void onResize(int) { note(resizeNoted); }
 
 void install(int signal, void (*handler)(int), struct sigaction* previous) {
@@ -57,6 +61,7 @@ TerminalSignals::TerminalSignals() {
   stopNoted = 0;
   continueNoted = 0;
   resizeNoted = 0;
+  continueCount = 0;
   wakeDescriptor = writeEnd_.get();
   install(SIGWINCH, onResize, &previousResize_);
   install(SIGCONT, onContinue, &previousContinue_);
@@ -76,6 +81,10 @@ TerminalEvents TerminalSignals::take() {
   while (::read(readEnd_.get(), buffer, sizeof buffer) > 0) {
   }
   return {taken(stopNoted), taken(continueNoted), taken(resizeNoted)};
+}
+
+std::uint64_t TerminalSignals::continues() const {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(continueCount));
 }
 
 void TerminalSignals::stopNow() {

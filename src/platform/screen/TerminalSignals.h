@@ -8,6 +8,8 @@
 
 #include <signal.h>
 
+#include <cstdint>
+
 #include "platform/base/FileDescriptor.h"
 
 namespace vostra {
@@ -31,6 +33,9 @@ class TerminalSignals {
   int descriptor() const { return readEnd_.get(); }
   // What arrived since the last call; cheap when nothing did.
   TerminalEvents take();
+  // How many continues have arrived since the handlers were installed; counted as they
+  // arrive, before anything is taken.
+  std::uint64_t continues() const;
   // Stops the process as a stop request does by default; returns once continued (at
   // once in an orphaned process group, whose stop requests the kernel discards).
   void stopNow();

@@ -42,6 +42,7 @@ class TtyTerminal final : public Terminal {
   std::optional<KeyText> readKey() override;
   void wait(const WaitRequest& request) override;
   void beep() override;
+  std::uint64_t continues() const override { return signals_.continues(); }
 
  private:
   using Instant = std::chrono::steady_clock::time_point;
