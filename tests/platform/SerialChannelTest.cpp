@@ -95,6 +95,27 @@ TEST_F(SerialChannelTest, BytesBeyondTheQueueAreDiscardedAndRaiseOverflowOnce) {
   EXPECT_TRUE(channel.atEnd());
 }
 
+// The first look after the process was continued takes all that the driver kept while it
+// was stopped, beyond the queue's 512 bytes and without an overflow; the next looks keep
+// the queue's limit again.
+TEST_F(SerialChannelTest, TheLookAfterAContinueTakesWhatTheDriverKeptWithoutAnOverflow) {
+  std::uint64_t continues = 0;
+  LineWaits waits = consoleWaits(console);
+  waits.continues = [&continues] { return continues; };
+  SerialChannel stopped(std::move(waits));
+  stopped.openChannel(kOpenText);
+  std::string kept;
+  for (int i = 0; i < 3000; ++i) kept += static_cast<char>('A' + i % 26);
+  pty.send(kept);
+
+  ++continues;
+  EXPECT_EQ(stopped.bytesWaiting(), 3000);
+  EXPECT_EQ(stopped.readBytes(3000), kept);
+  pty.send(std::string(600, 'b'));
+  EXPECT_EQ(stopped.bytesWaiting(), 512);
+  EXPECT_EQ(conditionOf([&] { stopped.readBytes(1); }), 69);
+}
+
 // Bytes that arrive while the queue still holds some wait in the driver until the next
 // look, which comes after the program has slept (or once the queue is empty); that look
 // moves them all, and more than the room left overflows the queue exactly as bytes
