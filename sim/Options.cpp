@@ -110,11 +110,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 std::string usageText() {
   return R"(Usage: vostra-sim [OPTION]...
 Stands in for the model 7316 label printer on a pseudo-terminal. Prints the device
-path on standard output, then answers on it until SIGTERM or SIGINT.
+path on standard output, then answers on it until SIGTERM, SIGINT or SIGHUP.
 
 Where it is:
   --link PATH            also make PATH a symlink to the device (removed on exit)
-  --log FILE             write a transcript of the line to FILE (format in sim/README.md)
+  --log FILE             write a transcript of the line to FILE (format below)
   --state FILE           keep the flash memory in FILE between runs
   --exit-after-idle S    exit after S seconds without a received byte
 
@@ -140,6 +140,8 @@ Faults, for tests:
 
 Transcript lines: "<seconds> <KIND> <fields>", KIND one of START, RX, LOST, FLOW,
 CMD, PRINT, TX, NOTE, HANGUP, EXIT.
+
+The manual page vostra-sim(1) tells more (man vostra-sim).
 )";
 }
 

@@ -85,16 +85,17 @@ std::string formatPortList(const SerialInventory& inventory, const std::vector<P
   for (const SerialDevice& device : inventory.byId) text += deviceLine(device, mappings);
   for (const SerialDevice& device : inventory.devices) text += deviceLine(device, mappings);
   if (inventory.byId.empty() && inventory.devices.empty()) text += "  none found\n";
-  if (inventory.byId.empty())
+  // Without udev nothing makes the by-id names, so their absence says nothing.
+  if (inventory.byId.empty() && inventory.udevRuns)
     text += "  (no " + inventory.byIdFolder + ": it appears while a USB serial adapter is plugged in)\n";
   text += "Ports:\n";
   for (const PortMapping& mapping : mappings) text += mappingLine(mapping);
   return text;
 }
 
-std::string listPorts(const fs::path& devRoot, const fs::path& sysRoot) {
+std::string listPorts(const fs::path& devRoot, const fs::path& sysRoot, const fs::path& runRoot) {
   std::vector<PortMapping> mappings{mapPort("COM1:", "VOSTRA_COM1"), mapPort("COM2:", "VOSTRA_COM2")};
-  return formatPortList(scanSerialDevices(devRoot, sysRoot), mappings);
+  return formatPortList(scanSerialDevices(devRoot, sysRoot, runRoot), mappings);
 }
 
 }  // namespace vostra

@@ -25,8 +25,9 @@ std::string describeAccess(const PortProbe& probe);
 // with its port name.
 std::string formatPortList(const SerialInventory& inventory, const std::vector<PortMapping>& mappings);
 
-// Scans `devRoot` and `sysRoot`, maps COM1: and COM2: as the program would open them
-// now, and formats the report.
-std::string listPorts(const std::filesystem::path& devRoot = "/dev", const std::filesystem::path& sysRoot = "/sys");
+// Scans `devRoot`, `sysRoot` and `runRoot`, maps COM1: and COM2: as the program would
+// open them now, and formats the report.
+std::string listPorts(const std::filesystem::path& devRoot = "/dev", const std::filesystem::path& sysRoot = "/sys",
+                      const std::filesystem::path& runRoot = "/run");
 
 }  // namespace vostra

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <new>
 #include <string_view>
+#include <vector>
 
+#include "app/Arguments.h"
 #include "app/ErrorRecovery.h"
 #include "app/PortList.h"
 #include "app/Session.h"
@@ -61,22 +63,22 @@ void runUnderProgramTrap(Console& console, FileSystem& fileSystem) {
 }
 
 int runProgram(int argc, char** argv) {
-  if (argc > 1) {
-    std::string_view argument = argv[1];
-    if (argc == 2 && argument == "--help") {
+  const ParsedArguments parsed = parseArguments(std::vector<std::string_view>(argv + 1, argv + argc));
+  switch (parsed.request) {
+    case Request::help:
       std::fputs(kUsage, stdout);
       return 0;
-    }
-    if (argc == 2 && argument == "--version") {
+    case Request::version:
       std::printf("vostra-util %s\n", VOSTRA_VERSION);
       return 0;
-    }
-    if (argc == 2 && argument == "--list-ports") {
+    case Request::listPorts:
       std::fputs(listPorts().c_str(), stdout);
       return 0;
-    }
-    std::fputs(kUsage, stderr);
-    return 2;
+    case Request::badArguments:
+      std::fprintf(stderr, "vostra-util: %s\n\n%s", parsed.problem.c_str(), kUsage);
+      return 2;
+    case Request::run:
+      break;
   }
   installTerminationSignals();
   try {

@@ -40,12 +40,19 @@ class PortVariables {
 
 class PortListTest : public ::testing::Test {
  protected:
-  PortListTest() : dev(dir.path() / "dev"), sys(dir.path() / "sys") { fs::create_directories(dev); }
-  std::string list() { return listPorts(dev, sys); }
+  PortListTest() : dev(dir.path() / "dev"), sys(dir.path() / "sys"), run(dir.path() / "run") {
+    fs::create_directories(dev);
+  }
+  std::string list() { return listPorts(dev, sys, run); }
+  // udev's control socket stands for udev at work; a plain file is enough for the scan.
+  void startUdev() {
+    fs::create_directories(run / "udev");
+    std::ofstream(run / "udev" / "control") << "";
+  }
 
   testing::ScratchDirectory dir;
   testing::RawPty pty = testing::openRawPty();
-  fs::path dev, sys;
+  fs::path dev, sys, run;
 };
 
 TEST_F(PortListTest, EachPortSaysWhereItLeadsAndWhetherItOpens) {
@@ -79,9 +86,28 @@ TEST_F(PortListTest, AnUnsetVariableIsTheDefaultDevice) {
 
 TEST_F(PortListTest, NoDevicesAndNoByIdFolderIsAReportNotAnError) {
   PortVariables ports((dir.path() / "absent").string(), "");
+  startUdev();
   EXPECT_EQ(list().substr(0, list().find("Ports:")),
             "Serial devices:\n  none found\n  (no " + (dev / "serial/by-id").string() +
                 ": it appears while a USB serial adapter is plugged in)\n");
+}
+
+// Only udev makes the by-id names: without it their absence is no sign of a missing adapter.
+TEST_F(PortListTest, TheByIdHintShowsOnlyWhereUdevRuns) {
+  PortVariables ports((dir.path() / "absent").string(), "");
+  fs::create_symlink(pty.slavePath, dev / "ttyUSB0");
+  const std::string hint = "  (no " + (dev / "serial/by-id").string() + ": it appears while";
+  const std::string device = "  " + (dev / "ttyUSB0").string() + ": can be opened\n";
+  std::string text = list();
+  EXPECT_EQ(text.find(hint), std::string::npos) << text;
+  EXPECT_EQ(text.substr(0, text.find("Ports:")), "Serial devices:\n" + device) << text;
+  startUdev();
+  text = list();
+  EXPECT_NE(text.find("Serial devices:\n" + device + hint), std::string::npos) << text;
+  fs::create_directories(dev / "serial/by-id");
+  fs::create_symlink("../../ttyUSB0", dev / "serial/by-id/usb-Maker_Adapter_A1-if00-port0");
+  text = list();
+  EXPECT_EQ(text.find(hint), std::string::npos) << "the names are there\n" << text;
 }
 
 TEST_F(PortListTest, TheDevicesAPortLeadsToAreMarkedWithItsName) {

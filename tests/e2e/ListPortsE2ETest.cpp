@@ -84,7 +84,7 @@ TEST(ListPortsE2E, WithAnotherArgumentItIsABadCommandLine) {
   CapturedRun run = runCaptured(VOSTRA_UTIL_PATH, {"--list-ports", "COM1:"});
   EXPECT_EQ(run.status, ExitStatus::exitedWith(2));
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("--list-ports"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.rfind("vostra-util: unexpected argument 'COM1:' after '--list-ports'\n", 0), 0u) << run.err;
 }
 
 }  // namespace

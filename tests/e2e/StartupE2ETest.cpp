@@ -164,12 +164,23 @@ TEST(ArgumentsE2E, AnythingElsePrintsTheUsageOnStandardErrorAndExitsTwo) {
   const std::string usage = runCaptured(VOSTRA_UTIL_PATH, {"--help"}).out;
   ASSERT_FALSE(usage.empty());
   const std::string usageFirstLine = usage.substr(0, usage.find('\n'));
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--bogus"}, {"COM2:"}, {"-h"}, {""}}) {
-    CapturedRun run = runCaptured(VOSTRA_UTIL_PATH, arguments);
-    EXPECT_EQ(run.status, ExitStatus::exitedWith(2)) << arguments[0];
-    EXPECT_NE(run.err.find(usageFirstLine), std::string::npos) << arguments[0] << ": " << run.err;
-    EXPECT_EQ(run.out, "") << arguments[0];
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string firstLine;  // names the argument that makes the command line bad
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "vostra-util: unknown argument '--bogus'"},
+      {{"COM2:"}, "vostra-util: unknown argument 'COM2:'"},
+      {{"-h"}, "vostra-util: unknown argument '-h'"},
+      {{""}, "vostra-util: unknown argument ''"},
+      {{"--help", "--bogus"}, "vostra-util: unexpected argument '--bogus' after '--help'"},
+  };
+  for (const Case& c : cases) {
+    CapturedRun run = runCaptured(VOSTRA_UTIL_PATH, c.arguments);
+    EXPECT_EQ(run.status, ExitStatus::exitedWith(2)) << c.firstLine;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine) << run.err;
+    EXPECT_NE(run.err.find(usageFirstLine), std::string::npos) << c.firstLine << ": " << run.err;
+    EXPECT_EQ(run.out, "") << c.firstLine;
   }
 }
 

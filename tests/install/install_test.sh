@@ -91,7 +91,7 @@ expect_phrases "$util_page" \
   "VOSTRA_COM2 The device of COM2:, by default /dev/ttyS1." \
   "at least 80 columns by 25 rows" \
   "keeps no settings between runs" \
-  "Any other argument prints the usage text on standard error and exits with status 2." \
+  "Any other argument, or a second one, is named on standard error before the usage text, and the program exits with status 2." \
   "Esc and Yes" "Hit any key to return to system" "128+n" "SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2 or SIGALRM" \
   "SIGPIPE and SIGXFSZ are ignored" \
   "\"CAN'T OPEN COM PORT\"" "for 2 seconds, and starts the program again with the default settings" \

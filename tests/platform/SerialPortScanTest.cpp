@@ -4,8 +4,10 @@
 #include <grp.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,7 +182,7 @@ TEST(ProbePort, AnotherUserIsRefusedByPermissionAndByAnExclusiveOpen) {
 // A device tree of a test's own: devices of every kind named, and names that are none.
 class ScanTest : public ::testing::Test {
  protected:
-  ScanTest() : dev(dir.path() / "dev"), sys(dir.path() / "sys") {
+  ScanTest() : dev(dir.path() / "dev"), sys(dir.path() / "sys"), run(dir.path() / "run") {
     fs::create_directories(dev);
     fs::create_directories(sys);
   }
@@ -194,7 +196,7 @@ class ScanTest : public ::testing::Test {
 
   ScratchDirectory dir;
   RawPty pty = openRawPty();
-  fs::path dev, sys;
+  fs::path dev, sys, run;
 };
 
 TEST_F(ScanTest, ListsUsbAcmAndUartPortsInOrderWithWhetherEachOpens) {
@@ -210,7 +212,7 @@ TEST_F(ScanTest, ListsUsbAcmAndUartPortsInOrderWithWhetherEachOpens) {
   for (const char* other : {"tty0", "ttyS", "ttyUSBx", "ttyACM0a", "console", "ttyUSB123456"})
     writeText(dev / other, "");
 
-  SerialInventory found = scanSerialDevices(dev, sys);
+  SerialInventory found = scanSerialDevices(dev, sys, run);
   const std::vector<std::string> expected = {(dev / "ttyUSB1").string(), (dev / "ttyUSB2").string(),
                                              (dev / "ttyUSB10").string(), (dev / "ttyACM0").string(),
                                              (dev / "ttyS1").string()};
@@ -230,19 +232,19 @@ TEST_F(ScanTest, AHeldOnBoardPortOfUnknownTypeIsShown) {
   link("ttyS4", pty.slavePath);
   FileDescriptor holder(::open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_EQ(::flock(holder.get(), LOCK_EX | LOCK_NB), 0);
-  SerialInventory found = scanSerialDevices(dev, sys);
+  SerialInventory found = scanSerialDevices(dev, sys, run);
   ASSERT_EQ(found.devices.size(), 1u);
   EXPECT_EQ(found.devices[0].uart, "of unknown type");
   EXPECT_EQ(found.devices[0].probe.access, PortAccess::inUse);
   holder.reset();
-  EXPECT_TRUE(scanSerialDevices(dev, sys).devices.empty()) << "once it opens, nothing shows a UART";
+  EXPECT_TRUE(scanSerialDevices(dev, sys, run).devices.empty()) << "once it opens, nothing shows a UART";
 }
 
 TEST_F(ScanTest, ByIdNamesShowTheDeviceTheyLeadTo) {
   link("ttyUSB0", pty.slavePath);
   link("serial/by-id/usb-Maker_Adapter_A1-if00-port0", "../../ttyUSB0");
   link("serial/by-id/usb-Maker_Unplugged_B2-if00-port0", "../../ttyUSB7");
-  SerialInventory found = scanSerialDevices(dev, sys);
+  SerialInventory found = scanSerialDevices(dev, sys, run);
   ASSERT_EQ(found.byId.size(), 2u);
   EXPECT_EQ(found.byId[0].path, (dev / "serial/by-id/usb-Maker_Adapter_A1-if00-port0").string());
   EXPECT_EQ(found.byId[0].target, fs::canonical(pty.slavePath).string()) << "followed to the end";
@@ -252,8 +254,24 @@ TEST_F(ScanTest, ByIdNamesShowTheDeviceTheyLeadTo) {
   EXPECT_EQ(found.byIdFolder, (dev / "serial/by-id").string());
 }
 
+// udev's control socket is there while udev runs; its folder alone is not enough.
+TEST_F(ScanTest, UdevRunsWhileItsControlSocketIsThere) {
+  EXPECT_FALSE(scanSerialDevices(dev, sys, run).udevRuns) << "no run folder";
+  fs::create_directories(run / "udev");
+  EXPECT_FALSE(scanSerialDevices(dev, sys, run).udevRuns) << "the folder without the socket";
+  FileDescriptor control(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  ASSERT_TRUE(control);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = (run / "udev" / "control").string();
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(::bind(control.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  EXPECT_TRUE(scanSerialDevices(dev, sys, run).udevRuns);
+}
+
 TEST_F(ScanTest, AMissingDeviceRootIsAnEmptyInventory) {
-  SerialInventory found = scanSerialDevices(dir.path() / "none", sys);
+  SerialInventory found = scanSerialDevices(dir.path() / "none", sys, run);
   EXPECT_TRUE(found.devices.empty());
   EXPECT_TRUE(found.byId.empty());
 }

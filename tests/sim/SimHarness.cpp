@@ -132,9 +132,9 @@ SimProcess::~SimProcess() {
   }
 }
 
-int SimProcess::stop() {
+int SimProcess::stop(int signal) {
   if (!status_) {
-    ::kill(pid_, SIGTERM);
+    ::kill(pid_, signal);
     status_ = reap(pid_, kPatience).value_or(-1);
   }
   return *status_;

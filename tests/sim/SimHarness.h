@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,8 +48,8 @@ class SimProcess {
   SimProcess& operator=(const SimProcess&) = delete;
 
   const std::string& device() const { return device_; }
-  // Sends SIGTERM and waits; the exit status, or -1.
-  int stop();
+  // Sends `signal` and waits; the exit status, or -1.
+  int stop(int signal = SIGTERM);
   // The exit status once it has exited by itself within `seconds`.
   std::optional<int> waitForExit(double seconds = kPatience);
 

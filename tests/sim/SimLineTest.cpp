@@ -43,6 +43,42 @@ TEST(SimCommandLine, BadCommandLinesExitWithStatus2) {
   }
 }
 
+// The first line says what is wrong, naming the argument, before the usage text.
+TEST(SimCommandLine, ABadCommandLineNamesTheArgumentThatMakesItBad) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string firstLine;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "vostra-sim: unknown option '--bogus'"},
+      {{"--link", "/tmp/x", "ttyS0"}, "vostra-sim: unknown option 'ttyS0'"},
+      {{"--bogus=3"}, "vostra-sim: unknown option '--bogus=3'"},
+      {{"--buffer", "ten"}, "vostra-sim: bad value for --buffer: 'ten'"},
+      {{"--crlf=yes"}, "vostra-sim: --crlf takes no value"},
+      {{"--rate"}, "vostra-sim: --rate needs a value"},
+  };
+  for (const Case& c : cases) {
+    Finished run = runToEnd(c.arguments);
+    EXPECT_EQ(run.status, 2) << c.firstLine;
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n')), c.firstLine) << run.output;
+  }
+}
+
+// --help points to the manual page and names the signals that end the simulator as the
+// page does; each of them ends it with status 0.
+TEST(SimCommandLine, HelpNamesTheManualPageAndTheSignalsThatEndIt) {
+  const std::string signals = "SIGTERM, SIGINT or SIGHUP";
+  const std::string page = readFile(std::string(VOSTRA_SOURCE_DIR) + "/man/vostra-sim.1");
+  ASSERT_NE(page.find("until " + signals), std::string::npos) << "the manual page names other signals";
+  Finished help = runToEnd({"--help"});
+  EXPECT_NE(help.output.find("until " + signals + "."), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("vostra-sim(1)"), std::string::npos) << help.output;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SimProcess sim({});
+    EXPECT_EQ(sim.stop(signal), 0) << "signal " << signal;
+  }
+}
+
 TEST(SimDevice, PrintsTheDevicePathAndLinksItUntilStopped) {
   TempDir dir;
   std::string link = dir.path("ttyVOSTRA");

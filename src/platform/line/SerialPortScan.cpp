@@ -148,8 +148,10 @@ PortProbe probePort(const std::string& path) {
   return probeSaying(port.access);
 }
 
-SerialInventory scanSerialDevices(const fs::path& devRoot, const fs::path& sysRoot) {
-  return {(devRoot / "serial" / "by-id").string(), scanById(devRoot), scanDevices(devRoot, sysRoot)};
+SerialInventory scanSerialDevices(const fs::path& devRoot, const fs::path& sysRoot, const fs::path& runRoot) {
+  std::error_code error;
+  const bool udevRuns = fs::exists(runRoot / "udev" / "control", error);
+  return {(devRoot / "serial" / "by-id").string(), udevRuns, scanById(devRoot), scanDevices(devRoot, sysRoot)};
 }
 
 std::string uartName(int type) {
