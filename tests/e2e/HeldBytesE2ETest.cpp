@@ -58,14 +58,15 @@ class HeldBytesE2E : public testing::Test {
   std::string streamed;
 };
 
-// Three seconds stopped while 1,000 bytes a second arrive: the driver holds 3,000 bytes,
-// far beyond the 512-byte queue, and all of them are taken on the continue.
+// Five seconds stopped while 1,000 bytes a second arrive: the kernel holds 5,000 bytes,
+// far beyond the 512-byte queue and beyond its own line discipline's 4 KiB, and all of
+// them are taken on the continue.
 TEST_F(HeldBytesE2E, BytesThatArriveWhileTheProgramIsStoppedAreAllLogged) {
   ASSERT_TRUE(enterTerminalMode(util));
   ASSERT_TRUE(switchLoggingOn(util));
   stream(milliseconds(500));
   util.signal(SIGSTOP);
-  stream(milliseconds(3000));
+  stream(milliseconds(5000));
   util.signal(SIGCONT);
   stream(milliseconds(500));
   util.settle(milliseconds(300));

@@ -95,9 +95,9 @@ TEST_F(SerialChannelTest, BytesBeyondTheQueueAreDiscardedAndRaiseOverflowOnce) {
   EXPECT_TRUE(channel.atEnd());
 }
 
-// The first look after the process was continued takes all that the driver kept while it
-// was stopped, beyond the queue's 512 bytes and without an overflow; the next looks keep
-// the queue's limit again.
+// The looks after the process was continued take all that the driver kept while it was
+// stopped, beyond the queue's 512 bytes and without an overflow, though the kernel hands
+// over more than its line discipline's 4 KiB in pieces; then the queue's limit holds again.
 TEST_F(SerialChannelTest, TheLookAfterAContinueTakesWhatTheDriverKeptWithoutAnOverflow) {
   std::uint64_t continues = 0;
   LineWaits waits = consoleWaits(console);
@@ -105,12 +105,19 @@ TEST_F(SerialChannelTest, TheLookAfterAContinueTakesWhatTheDriverKeptWithoutAnOv
   SerialChannel stopped(std::move(waits));
   stopped.openChannel(kOpenText);
   std::string kept;
-  for (int i = 0; i < 3000; ++i) kept += static_cast<char>('A' + i % 26);
-  pty.send(kept);
+  for (int i = 0; i < 6000; ++i) kept += static_cast<char>('A' + i % 26);
+  pty.send(kept.substr(0, 4000));
+  pty.writeAll(kept.substr(4000));  // beyond the line discipline's room: it waits in front
 
   ++continues;
-  EXPECT_EQ(stopped.bytesWaiting(), 3000);
-  EXPECT_EQ(stopped.readBytes(3000), kept);
+  std::string taken;
+  for (int looks = 0; looks < 100 && taken.size() < kept.size(); ++looks) {
+    taken += stopped.readBytes(stopped.bytesWaiting());
+    console.idle(std::chrono::milliseconds(1), {}, false);
+  }
+  EXPECT_EQ(taken, kept);
+  EXPECT_EQ(stopped.bytesWaiting(), 0);  // a look that finds the driver short of full ends it
+  console.idle(std::chrono::milliseconds(1), {}, false);
   pty.send(std::string(600, 'b'));
   EXPECT_EQ(stopped.bytesWaiting(), 512);
   EXPECT_EQ(conditionOf([&] { stopped.readBytes(1); }), 69);

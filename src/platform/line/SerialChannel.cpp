@@ -28,7 +28,14 @@ namespace {
 // What closing waits for the transmitter beyond the time its queued bytes take at the
 // line's speed; at 300 baud 512 queued bytes alone take about 19 seconds.
 constexpr auto kCloseDrainMargin = std::chrono::seconds(2);
-constexpr int kBitsPerByteAtMost = 12;  // start, 8 data, parity, 2 stop
+constexpr int kBitsPerByteAtMost = 12;
+// What a tty can keep for a reader that does not run: its line discipline's 4 KiB and
+// the 64 KiB of buffers in front of it.
+constexpr int kLineDisciplineKeeps = 4096;
+constexpr int kMostTheKernelKeeps = kLineDisciplineKeeps + 65536;
+// A look that moves this much found the line discipline full (it lends one slot of its
+// 4 KiB to no byte): more may have waited behind it.
+constexpr int kFullLineDiscipline = kLineDisciplineKeeps - 1;  // start, 8 data, parity, 2 stop
 constexpr int kWriteWaitStepMs = 100;
 // A line that has taken no byte for this long is stalled (a byte takes at most 40 ms
 // even at 300 baud): a write waiting on it then asks whether to give up.
@@ -161,6 +168,7 @@ SerialChannel& SerialChannel::operator=(SerialChannel&& other) noexcept {
   countsErrors_ = std::exchange(other.countsErrors_, false);
   countsSeen_ = std::exchange(other.countsSeen_, {});
   continuesSeen_ = other.continuesSeen_;
+  heldLeft_ = std::exchange(other.heldLeft_, 0);
   speed_ = other.speed_;
   savedMode_ = other.savedMode_;
   return *this;
@@ -199,6 +207,7 @@ void SerialChannel::forget() {
   input_.reset();
   hungUp_ = false;
   outputAbandoned_ = false;
+  heldLeft_ = 0;
 }
 
 bool SerialChannel::isOpen() const { return static_cast<bool>(fd_); }
@@ -304,19 +313,28 @@ bool SerialChannel::stoppedSinceLook() {
 void SerialChannel::drain() {
   if (!fd_ || hungUp_) return;
   if (waits_.wakeups) lookedAtWakeup_ = waits_.wakeups();
-  HeldBytes held(queue_, stoppedSinceLook());
+  // After a continue the kernel hands over what it kept in more than one piece: its line
+  // discipline's 4 KiB at once, then what waited in its buffers behind them. Every look
+  // is admitted beyond the limit until one finds the line discipline less than full (so
+  // nothing waited behind it), or the most the kernel can have kept has come.
+  if (stoppedSinceLook()) heldLeft_ = kMostTheKernelKeeps;
+  HeldBytes held(queue_, heldLeft_ > 0);
+  int moved = 0;
   // More than the room left, so that one read moves all a full driver holds beyond it
   // (its line discipline keeps at most 4 KiB) and an overflow shows at once.
-  std::uint8_t buffer[4096];
+  std::uint8_t buffer[kLineDisciplineKeeps];
   for (;;) {
     ssize_t count = ::read(fd_.get(), buffer, sizeof buffer);
     if (count > 0) {
       std::span<const std::uint8_t> raw(buffer, static_cast<std::size_t>(count));
+      moved += static_cast<int>(count);
       if (marksErrors_)
         input_.feed(raw, queue_);
       else
         for (std::uint8_t byte : raw) queue_.receive(byte);
-      if (raw.size() < sizeof buffer) break;
+      // A short read has emptied the line discipline, except while taking what it kept
+      // through a stop: then its buffers may refill it at once.
+      if (raw.size() < sizeof buffer && heldLeft_ == 0) break;
     } else if (count < 0 && errno == EINTR) {
       continue;
     } else {
@@ -325,6 +343,7 @@ void SerialChannel::drain() {
       break;
     }
   }
+  heldLeft_ = moved < kFullLineDiscipline ? 0 : std::max(0, heldLeft_ - moved);
   checkErrorCounts();
 }
 

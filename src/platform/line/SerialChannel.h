@@ -53,9 +53,9 @@ struct LineWaits {
   // looked at once per count, so that a reader that did not sleep takes queued bytes without
   // a system call. Empty: the driver is looked at before every byte.
   std::function<std::uint64_t()> wakeups;
-  // How many times the process has been continued after a stop. The first look after a
-  // change takes all the driver kept meanwhile without an overflow: the program did not
-  // run, so it had no chance to look. Empty: no stop is known of.
+  // How many times the process has been continued after a stop. The looks after a change
+  // take all the driver kept meanwhile without an overflow: the program did not run, so
+  // it had no chance to look. Empty: no stop is known of.
   std::function<std::uint64_t()> continues;
 };
 
@@ -135,6 +135,7 @@ class SerialChannel {
   bool outputAbandoned_ = false;  // abandonOutput since the last write: close without a drain
   std::uint64_t lookedAtWakeup_ = 0;  // waits_.wakeups() at the last look at the driver
   std::uint64_t continuesSeen_ = 0;   // waits_.continues() at the last look
+  int heldLeft_ = 0;  // > 0: looks still move what the kernel kept through a stop
   bool hasModemLines_ = false;   // DTR/RTS and the driver's transmit queue are the line's
   bool countsErrors_ = false;     // TIOCGICOUNT works on this device
   serial_icounter_struct countsSeen_{};  // its counters at the last look
