@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+#include "flash/DownloadProgress.h"
 #include "platform/screen/Console.h"
 #include "platform/base/ErrorCondition.h"
+#include "platform/line/SerialOpenText.h"
 #include "platform/base/TextLimits.h"
 #include "printer/PacedSender.h"
 #include "ui/Layout.h"
@@ -24,6 +26,14 @@ std::string readWholeHostFile(HostFile& hostFile, const std::string& name) {
 
 bool sendPaced(Console& console, SerialChannel& printer, std::string_view bytes) {
   return PacedSender::send(console, printer, bytes) == SendResult::completed;
+}
+
+bool sendFileData(const FlashSession& session, std::string_view bytes) {
+  DownloadProgress progress(session.console, bytes.size(),
+                            lineBytesPerSecond(parseOpenText(openText(session.settings))));
+  return PacedSender::send(session.console, session.printer, bytes,
+                           [&progress](std::size_t sent) { progress.sent(sent); }) ==
+         SendResult::completed;
 }
 
 bool finishDownload(const FlashSession& session, const std::string& fileText,

@@ -19,6 +19,11 @@ std::string readWholeHostFile(HostFile& hostFile, const std::string& name);
 // after which nothing more of the download is sent.
 bool sendPaced(Console& console, SerialChannel& printer, std::string_view bytes);
 
+// sendPaced for the bytes of a host file: while a transfer long enough to matter at the
+// line speed of the Settings runs, its progress stands on row 2 (DownloadProgress), and
+// is gone when this returns or throws.
+bool sendFileData(const FlashSession& session, std::string_view bytes);
+
 // Rows 12 to 24 cleared and "<fileText> Downloaded" centred on row 23; then, when the
 // Settings ask for a sample label, `sample` paced and "Printing Sample Label" after it.
 // True when the sample label went out.

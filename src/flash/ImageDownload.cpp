@@ -33,7 +33,7 @@ void downloadImage(const FlashSession& session, std::string_view extension,
   if (!headerSent) return showAbandoned(session.console);
   std::string imageData = readWholeHostFile(session.hostFile, hostName);
   session.console.setViewport(22, 24);
-  if (!sendPaced(session.console, session.printer, imageData)) return;
+  if (!sendFileData(session, imageData)) return;
   if (finishDownload(session, hostName, PrinterCommand::imageSample(*fileName)))
     session.printer.closeChannel();
 }

@@ -52,7 +52,7 @@ void sendLabelFormat(const FlashSession& session, const std::string& fileName,
   std::string labelData =
       cleanLabelFile(readWholeHostFile(session.hostFile, fileName + std::string(kExtension)), namingMode);
   session.printer.openChannel(openText(session.settings));
-  if (!sendPaced(session.console, session.printer, labelData)) return;
+  if (!sendFileData(session, labelData)) return;
   if (std::string store = storeCommand(namingMode, fileName, memIdNumber);
       !store.empty() && !sendPaced(session.console, session.printer, store))
     return;

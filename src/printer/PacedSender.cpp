@@ -50,13 +50,15 @@ bool writeByte(Console& console, SerialChannel& channel, std::string_view byte) 
 
 // The console paints when the program waits; a transfer that never waits paints its
 // messages as it goes, when a paint is due (every 20 ms at most), and the rest at its end.
-SendResult send(Console& console, SerialChannel& channel, std::string_view buffer) {
+SendResult send(Console& console, SerialChannel& channel, std::string_view buffer,
+                const SendProgress& progress) {
   SendResult result = SendResult::completed;
   for (std::size_t position = 0; position < buffer.size() && result == SendResult::completed;
        ++position) {
     result = writeByte(console, channel, buffer.substr(position, 1))
                  ? check(console, channel, channel.bytesWaiting())
                  : SendResult::aborted;
+    if (progress && result == SendResult::completed) progress(position + 1);
     console.refresh(std::chrono::milliseconds(0));
   }
   console.presentIfChanged();

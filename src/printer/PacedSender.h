@@ -10,6 +10,8 @@
 // struct of those three hooks would only repeat the console's own calls and hide which
 // console they reach.
 
+#include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include "platform/line/SerialChannel.h"
@@ -23,12 +25,18 @@ enum class SendResult {
               // took nothing (its far end held it); send nothing more
 };
 
+// Told, after each byte that went out and its check, how many bytes of the buffer have
+// gone so far: what a progress indicator follows.
+using SendProgress = std::function<void(std::size_t sent)>;
+
 namespace PacedSender {
 
 // Sends every byte of `buffer` (0 to 32,767 bytes) once, in order, each followed by
-// checkReply with the count of bytes then waiting. The channel must be open. Esc while a
-// write waits on a line that takes nothing shows "TRANSMISSION ABORTED" and ends it.
-SendResult send(Console& console, SerialChannel& channel, std::string_view buffer);
+// checkReply with the count of bytes then waiting, then by `progress`. The channel must
+// be open. Esc while a write waits on a line that takes nothing shows "TRANSMISSION
+// ABORTED" and ends it.
+SendResult send(Console& console, SerialChannel& channel, std::string_view buffer,
+                const SendProgress& progress = {});
 
 // The check after one byte: reads one reply byte when `waitingCount` and the channel
 // say one is there; after XOFF, waits for XON (Esc abandons the wait).

@@ -197,6 +197,32 @@ TEST_F(ConsoleRules, OutOfRangeArgumentsRaiseFiveAndChangeNothing) {
   EXPECT_EQ(conditionOf([&] { con.setViewport(13, 25); }), 0);
 }
 
+// A cell set beside the flow of text: the cursor (a pending wrap included), the
+// viewport and the colours stay; the same cell again is no change to paint.
+TEST_F(ConsoleRules, PutCellSetsOneCellAndLeavesTheTextFlowAlone) {
+  console.setViewport(22, 24);
+  console.moveCursor(24, 1);
+  console.setColors(0, 7);
+  console.write(std::string(80, 'x'));  // the wrap is pending
+  console.present();
+  const int before = terminal.presents();
+  console.putCell(2, 13, {219, 0x07});
+  EXPECT_EQ(console.screen().at(2, 13), (Cell{219, 0x07}));
+  EXPECT_EQ(rowText(2, 12, 14), " \xDB ");
+  EXPECT_EQ(console.viewportTop(), 22);
+  EXPECT_EQ(console.viewportBottom(), 24);
+  EXPECT_EQ(console.attribute(), 0x70);
+  console.write("y");
+  EXPECT_EQ(rowText(23, 1, 2), "xx") << "the pending wrap was kept: the row scrolled up";
+  EXPECT_EQ(rowText(24, 1, 2), "y ");
+  console.present();
+  console.putCell(2, 13, {219, 0x07});
+  console.idle(std::chrono::milliseconds(100));
+  EXPECT_EQ(terminal.presents(), before + 1) << "the same cell again changes nothing";
+  for (auto [row, column] : {std::pair{0, 1}, {26, 1}, {2, 0}, {2, 81}})
+    EXPECT_EQ(conditionOf([&] { console.putCell(row, column, {}); }), 5) << row << "," << column;
+}
+
 TEST_F(ConsoleRules, BlinkingForegroundsAndBackgroundAliases) {
   console.setColors(16 + 7, 8);
   EXPECT_EQ(console.attribute(), 0x80 | 0x07);

@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/screen/Console.h"
 #include "support/FakeTerminal.h"
@@ -198,6 +200,26 @@ TEST_F(PacedSenderTest, EscWhileTheLineTakesNothingAbandonsTheTransfer) {
   const std::string& arrived = pty.received();
   EXPECT_LT(arrived.size(), buffer.size()) << "nothing more was sent after the Esc";
   EXPECT_GT(arrived.size(), 1000u) << "the kernel took what it could first";
+}
+
+// The progress hook hears each byte once it has gone and its check has run, in order;
+// a transfer abandoned in a check reports nothing more.
+TEST_F(PacedSenderTest, TheProgressHookHearsEachByteAfterItsCheck) {
+  std::vector<std::pair<std::size_t, std::string>> heard;  // the count, and the row below the first
+  const SendProgress hook = [&](std::size_t sent) { heard.emplace_back(sent, rowText(kFirstRow + 1)); };
+  pty.send("\x13");
+  atWaits({{1, [&] { pty.send("\x11"); }}});
+  EXPECT_EQ(PacedSender::send(console, channel, "ABC", hook), SendResult::completed);
+  EXPECT_EQ(heard, (std::vector<std::pair<std::size_t, std::string>>{{1, kRestarted}, {2, kRestarted}, {3, kRestarted}}))
+      << "the XOFF read after the first byte was answered before that byte was reported";
+
+  heard.clear();
+  pty.send("\x13");
+  atWaits({{1, [&] { terminal.type("\x1b"); }}});
+  EXPECT_EQ(PacedSender::send(console, channel, "DEF", hook), SendResult::aborted);
+  EXPECT_TRUE(heard.empty());
+  channel.closeChannel();
+  EXPECT_EQ(pty.receiveAvailable(), "ABCD");
 }
 
 TEST_F(PacedSenderTest, TheCheckLooksOnlyWhenTheCountSaysSo) {

@@ -177,6 +177,14 @@ void Console::writeLine(std::string_view text) {
   changed();
 }
 
+void Console::putCell(int row, int column, Cell cell) {
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns)
+    throw ErrorCondition(Condition::illegalFunctionCall);
+  if (screen_.at(row, column) == cell) return;
+  screen_.at(row, column) = cell;
+  changed();
+}
+
 int Console::cursorRow() const {
   if (column_ <= kScreenColumns) return row_;
   if (row_ == kScreenRows && !inViewport(row_)) return bottom_;

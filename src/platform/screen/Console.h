@@ -42,6 +42,10 @@ class Console {
   void writeLine(std::string_view text = {});
   int cursorRow() const;
   int cursorColumn() const;
+  // Sets one cell and nothing else: the cursor, the viewport and the colours stay as they
+  // are. For an indicator that stands beside the flow of text and puts back the cells it
+  // covered when it goes.
+  void putCell(int row, int column, Cell cell);
   KeyText readKeyNoWait();
   // Keys read but not meant for the reader: readKeyNoWait returns them again, before
   // anything typed since, in the order given.
