@@ -4,7 +4,7 @@
 VOSTRA_PACKAGES=(cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev tmux man-db groff-base
   clang-16 libclang-rt-16-dev valgrind  # these three: scripts/fuzz and scripts/valgrind
   dpkg-dev file lintian  # scripts/package: dpkg-shlibdeps and dpkg-buildflags, cpack's file, the check
-  qemu-system-x86 linux-image-amd64 busybox-static cpio)  # scripts/uart: the guest and its initramfs
+  qemu-system-x86 linux-image-amd64 busybox-static cpio)  # scripts/uart: the guest, its kernel and modules, its initramfs
 
 vostra_missing_packages() {
   local missing=()

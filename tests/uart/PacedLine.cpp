@@ -92,6 +92,13 @@ std::size_t PacedLine::receivedCount() const {
   return received_.size();
 }
 
+std::chrono::system_clock::time_point PacedLine::receivedAt(std::size_t index) const {
+  std::lock_guard lock(mutex_);
+  const auto arrival = std::upper_bound(arrivals_.begin(), arrivals_.end(), index,
+                                        [](std::size_t at, const auto& read) { return at < read.first; });
+  return arrival == arrivals_.end() ? std::chrono::system_clock::time_point() : arrival->second;
+}
+
 std::size_t PacedLine::waiting() const {
   int bytes = 0;
   ::ioctl(guest_.load(), FIONREAD, &bytes);
@@ -141,6 +148,7 @@ void PacedLine::takeOffTheLine(double& allowance) {
   {
     std::lock_guard lock(mutex_);
     received_.append(bytes);
+    arrivals_.emplace_back(received_.size(), std::chrono::system_clock::now());
   }
   if (printer_) writeAll(printer_.get(), bytes, false);
 }

@@ -15,11 +15,14 @@
 // pace whatever the test is waiting for.
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/base/FileDescriptor.h"
 
@@ -27,6 +30,9 @@ namespace vostra::uart {
 
 class PacedLine {
  public:
+  // A pace faster than any guest sends: the line takes each byte as it comes.
+  static constexpr double kUnpaced = 1e6;
+
   // Listens on the socket PATH; `printerDevice` empty: the test is the printer.
   PacedLine(std::filesystem::path path, double bytesPerSecond, const std::string& printerDevice = {});
   ~PacedLine();
@@ -41,6 +47,9 @@ class PacedLine {
   // Every byte taken off the line so far, in order.
   std::string received() const;
   std::size_t receivedCount() const;
+  // When the byte at `index` of received() came off the line, on the system clock (as
+  // QEMU's trace tells its times); the clock's epoch for a byte not yet come.
+  std::chrono::system_clock::time_point receivedAt(std::size_t index) const;
   // Bytes the guest has sent that still wait in the socket.
   std::size_t waiting() const;
   // Bytes to the guest, written at once (once QEMU has connected).
@@ -60,6 +69,8 @@ class PacedLine {
   std::atomic<double> rate_;
   mutable std::mutex mutex_;
   std::string received_;
+  // After each read off the line: received_'s size and when.
+  std::vector<std::pair<std::size_t, std::chrono::system_clock::time_point>> arrivals_;
   std::jthread mover_;
 };
 

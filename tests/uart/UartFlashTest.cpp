@@ -2,15 +2,14 @@
 // largest file allowed, byte for byte at the printer and on the screen, at 9600 and
 // 19200 baud with the line paced, while the driver's queue never holds more than 512;
 // a download's result at 1200 baud, XOFF/XON from a slow printer, 7 data bits with
-// parity as the driver runs them, and COM2 with no UART behind it.
+// parity as the driver runs them, and COM2 with no UART behind it. The flows that the
+// USB adapter runs too are in UartFlows.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
-#include "UartScenario.h"
+#include "UartFlows.h"
 
 namespace vostra::uart {
 namespace {
@@ -27,23 +26,7 @@ std::string listed(std::string_view module, std::string_view kind, std::string_v
   return line + std::string(6 + 16 - line.size() + 1 + 7 - digits.size(), ' ') + digits;
 }
 
-std::string centredRow(const std::string& text, int spaces) {
-  return std::string(static_cast<std::size_t>(spaces), ' ') + text +
-         std::string(80 - static_cast<std::size_t>(spaces) - text.size(), ' ');
-}
-
-class UartFlash : public UartScenario {
- protected:
-  // From the download menu: item `item`, the name, and the result line with the menu
-  // back on `item`, within `timeout`.
-  void download(int item, std::string_view name, const std::string& result, milliseconds timeout) {
-    chooseDownload(item);
-    enterName(name);
-    const std::string row = centredRow(result, static_cast<int>(40 - (result.size() + 1) / 2));
-    ASSERT_TRUE(util->waitUntil([&] { return util->row(23) == row && downloadMenuShows(item); }, timeout))
-        << util->dump();
-  }
-};
+class UartFlash : public UartFlows {};
 
 TEST_F(UartFlash, ListFlashFilesShowsEachLineThePrinterSent) {
   boot({}, lineRate(9600));
@@ -79,41 +62,11 @@ class UartDownload : public UartFlash, public testing::WithParamInterface<int> {
 
 TEST_P(UartDownload, EveryByteArrivesInOrderAndTheQueueStaysWithin512) {
   const int baud = GetParam();
-  const std::string ship = "\x02qA\r\n" + labelBody(93) + "E\r\n" + "sAVOSTRA\r\n";
-  const std::string big = labelBody(32767);
-  const std::string pcx = e2e::sampleFile("LOGO.PCX"), img = e2e::sampleFile("LOGO.IMG");
-  ASSERT_FALSE(pcx.empty() || img.empty()) << "the sample images are missing";
   GuestCase guest;
-  guest.files = {{"SHIP1.LBL", ship}, {"BIG.LBL", big}, {"LOGO.PCX", pcx}, {"LOGO.IMG", img}};
   guest.monitor = true;
-  boot(guest, lineRate(baud));
-  const std::string portSpec = "COM1:" + std::to_string(baud) + ",N,8,1";
-  if (baud != 9600) setUp(2, 5, 6, portSpec);
-
-  // The whole file at the line's pace, and some time to spare.
-  const auto lineTime = [&](std::size_t bytes) { return milliseconds(20000 + bytes * 10000 / baud); };
-  openFlashMenu();
-  openDownloadMenu();
-  download(1, "ship1", "SHIP1.LBL Downloaded", lineTime(ship.size()));
-  download(2, "logo", "LOGO.PCX Downloaded", lineTime(pcx.size()));
-  download(3, "logo", "LOGO.IMG Downloaded", lineTime(img.size()));
-  download(1, "big", "BIG.LBL Downloaded", lineTime(big.size()));
-
-  const std::string expected = labelBody(93) + "\x02sASHIP1\r" + "\x02IAPLOGO\r" + pcx + "\x02IAILOGO\r" + img +
-                               big + "\x02sABIG\r";
-  ASSERT_TRUE(util->waitUntil([&] { return line->receivedCount() >= expected.size(); }, lineTime(4096)));
-  const std::string wire = line->received();
-  EXPECT_TRUE(wire == expected) << "the wire (" << wire.size() << " bytes) differs from byte "
-                                << std::mismatch(expected.begin(), expected.end(), wire.begin(), wire.end()).first -
-                                       expected.begin();
-  ASSERT_TRUE(waitForTranscript("stored=\"BIG\" bytes=32767")) << transcript();
-  EXPECT_EQ(received(), expected) << "the simulator got what the line carried";
-
-  util->keyEsc();
-  ASSERT_TRUE(util->waitUntil([&] { return flashMenuShows(2); })) << util->dump();
-  util->keyEsc();
-  ASSERT_TRUE(util->waitUntil([&] { return mainMenuOn(1); })) << util->dump();
-  const MonitorReport report = parseMonitor(endProgram(portSpec)["MONITOR"]);
+  downloadEveryKind(guest, baud, lineRate(baud));
+  if (HasFatalFailure()) return;
+  const MonitorReport report = parseMonitor(sent["MONITOR"]);
   EXPECT_LE(report.outqMax, 512);
   EXPECT_GE(report.outqUnder(std::to_string(baud) + " 8N1"), 256) << "the line was slow enough to fill the queue";
 }
@@ -159,72 +112,26 @@ TEST_F(UartFlash, TheResultOfADownloadShowsWhileTheQueueStillDrains) {
 // with XON, again and again; its buffer never overflows and the driver's queue never
 // holds more than the program allows.
 TEST_F(UartFlash, XoffAndXonFromASlowPrinterPaceTheDownload) {
-  const std::string body = labelBody(8000);
   GuestCase guest;
-  guest.files = {{"FLOW.LBL", body}};
   guest.monitor = true;
-  boot(guest, lineRate(9600), std::vector<std::string>{"--rate", "480", "--buffer", "4096", "--high-water", "1024",
-                                                       "--low-water", "512"});
-  openFlashMenu();
-  openDownloadMenu();
-  chooseDownload(1);
-  enterName("flow");
-  std::vector<std::string> messages = {std::string(30, ' ') + "TRANSMISSION STOPPED",
-                                       std::string(29, ' ') + "TRANSMISSION RESTARTED"};
-  ASSERT_TRUE(util->waitUntil([&] {
-    for (int row = 22; row <= 24; ++row)
-      std::erase_if(messages, [&](const std::string& text) { return util->row(row).find(text) != std::string::npos; });
-    return messages.empty();
-  }, milliseconds(30000))) << util->dump();
-  const std::string result = "FLOW.LBL Downloaded";
-  ASSERT_TRUE(util->waitUntil([&] { return util->row(23) == centredRow(result, 30) && downloadMenuShows(1); },
-                              milliseconds(60000)))
-      << util->dump();
-  ASSERT_TRUE(waitForTranscript("stored=\"FLOW\" bytes=8000")) << transcript();
-  EXPECT_EQ(line->received(), body + "\x02sAFLOW\r");
-  EXPECT_EQ(received(), line->received());
-  EXPECT_TRUE(e2e::transcriptLines(transcript(), "LOST").empty()) << "the printer lost nothing";
-  const auto flow = e2e::transcriptLines(transcript(), "FLOW");
-  EXPECT_GE(std::count_if(flow.begin(), flow.end(), [](const std::string& l) { return l.starts_with("XOFF"); }), 2)
-      << transcript();
-
-  util->keyEsc();
-  ASSERT_TRUE(util->waitUntil([&] { return flashMenuShows(2); })) << util->dump();
-  util->keyEsc();
-  const MonitorReport report = parseMonitor(endProgram()["MONITOR"]);
+  paceASlowPrinter(guest, lineRate(9600), {"--rate", "480", "--buffer", "4096", "--high-water", "1024",
+                                           "--low-water", "512"});
+  if (HasFatalFailure()) return;
+  const MonitorReport report = parseMonitor(sent["MONITOR"]);
   EXPECT_LE(report.outqMax, 512);
   EXPECT_GE(report.outqUnder("9600 8N1"), 256) << "the line was slow enough to fill the queue";
 }
 
 // 7 data bits with parity: the driver really runs the port with CS7 and PARENB (PARODD
 // for Odd) while the file goes out; QEMU's UART passes the bytes unchanged.
-struct ParityCase {
-  const char* name;
-  int choice;              // the parity sub-menu: 1 Even, 2 Odd, 3 None
-  const char* letter;      // E or O
-};
-
 class UartParity : public UartFlash, public testing::WithParamInterface<ParityCase> {};
 
 TEST_P(UartParity, SevenDataBitsWithParityAreSetOnTheDriver) {
-  const std::string body = labelBody(6000);
   GuestCase guest;
-  guest.files = {{"SEVEN.LBL", body}};
   guest.monitor = true;
-  boot(guest, lineRate(9600));
-  const std::string portSpec = std::string("COM1:9600,") + GetParam().letter + ",7,1";
-  setUp(4, 2, 1, "COM1:9600,N,7,1");
-  setUp(3, 3, GetParam().choice, portSpec);
-  openFlashMenu();
-  openDownloadMenu();
-  download(1, "seven", "SEVEN.LBL Downloaded", milliseconds(40000));
-  ASSERT_TRUE(waitForTranscript("stored=\"SEVEN\" bytes=6000")) << transcript();
-  EXPECT_EQ(line->received(), body + "\x02sASEVEN\r");
-
-  util->keyEsc();
-  ASSERT_TRUE(util->waitUntil([&] { return flashMenuShows(2); })) << util->dump();
-  util->keyEsc();
-  const MonitorReport report = parseMonitor(endProgram(portSpec)["MONITOR"]);
+  sendWithSevenBits(guest, lineRate(9600), GetParam());
+  if (HasFatalFailure()) return;
+  const MonitorReport report = parseMonitor(sent["MONITOR"]);
   EXPECT_GE(report.outqUnder(std::string("9600 7") + GetParam().letter + "1"), 256)
       << "the bytes went out with the port set to 7 data bits and parity";
   EXPECT_LE(report.outqMax, 512);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "UartScenario.h"
+#include "UartFlows.h"
 
 namespace vostra::uart {
 namespace {
@@ -20,33 +20,10 @@ using e2e::fault::maskLogTimes;
 using e2e::fault::switchLoggingOn;
 using e2e::fault::terminalScreenShown;
 
-class UartTerminal : public UartScenario {};
+class UartTerminal : public UartFlows {};
 
-TEST_F(UartTerminal, ReceivedBytesShowInThePanelAndLogDatHoldsThemExactly) {
-  GuestCase guest;
-  guest.show = {"LOG.DAT"};
-  boot(guest, lineRate(9600), std::nullopt);
-  ASSERT_TRUE(enterTerminalMode(*util));
-  ASSERT_TRUE(switchLoggingOn(*util));
-  line->send("ABCDEFGHIJKLMNOPQRST");
-  ASSERT_TRUE(util->waitUntil([&] { return util->text(10, 4, 8) == "53 54"; })) << util->dump();
-  EXPECT_EQ(util->text(9, 4, 57), "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 51 52 ");
-  EXPECT_EQ(util->text(9, 61, 78), "ABCDEFGHIJKLMNOPQR");
-  util->keyAlt('l');
-  ASSERT_TRUE(util->waitUntil([&] { return util->row(23) == std::string(80, ' '); })) << util->dump();
-  // A received 0xFF is one byte, not the driver's marked-input escape.
-  line->send("\xFF" "A");
-  ASSERT_TRUE(util->waitUntil([&] { return util->text(10, 10, 14) == "FF 41"; })) << util->dump();
-  EXPECT_EQ(util->text(10, 4, 17), "53 54 FF 41   ");
-  util->keyEsc();
-  ASSERT_TRUE(e2e::waitForMainMenu(*util, 2)) << util->dump();
-  util->keyUp();
-
-  const auto sent = endProgram();
-  ASSERT_EQ(sent.count("LOG.DAT"), 1u) << "the guest sent no LOG.DAT";
-  EXPECT_EQ(maskLogTimes(sent.at("LOG.DAT")),
-            logOpening() + logRow("ABCDEFGHIJKLMNOPQR") + logRow("ST") + logClosing());
-}
+// The flow, which the USB adapter runs too, is in UartFlows.
+TEST_F(UartTerminal, ReceivedBytesShowInThePanelAndLogDatHoldsThemExactly) { receiveAndLog({}, lineRate(9600)); }
 
 TEST_F(UartTerminal, ABreakOnTheLineIsTheLineError) {
   GuestCase guest;
