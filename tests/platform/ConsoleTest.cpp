@@ -245,6 +245,22 @@ TEST_F(ConsoleRules, APauseForTheNextPassSleepsItsWholeLengthAndPaintsOnlyWhenDu
   EXPECT_EQ(terminal.presents(), before + 1) << "nothing changed: nothing to paint";
 }
 
+// While the program is busy (a paint, a write waiting for room), the terminal gets to
+// take what the keyboard sent, so that each key is decoded near the time it came.
+TEST_F(ConsoleRules, APaintAndAWriteWaitLetTheTerminalTakeTheKeyboardsInput) {
+  int looks = terminal.inputLooks();
+  console.present();
+  EXPECT_GT(terminal.inputLooks(), looks) << "a paint";
+  looks = terminal.inputLooks();
+  console.refresh(std::chrono::milliseconds(100));
+  EXPECT_GT(terminal.inputLooks(), looks) << "a write's wait with nothing to paint";
+  looks = terminal.inputLooks();
+  console.write("x");
+  clock.advance(0.05);
+  console.refresh(std::chrono::milliseconds(100));
+  EXPECT_GT(terminal.inputLooks(), looks) << "a write's wait that paints";
+}
+
 // A wait without a time limit reaches poll as -1; a change not yet painted still
 // shortens it to the moment the paint is due.
 TEST_F(ConsoleRules, AWaitWithoutATimeLimitEndsOnlyForAPaintOrAnEvent) {

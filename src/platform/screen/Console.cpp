@@ -185,9 +185,14 @@ int Console::cursorRow() const {
 
 int Console::cursorColumn() const { return column_ > kScreenColumns ? 1 : column_; }
 
+std::chrono::milliseconds Console::refresh(std::chrono::milliseconds timeout) {
+  terminal_.takeInput();
+  return paintWhenDue(timeout);
+}
+
 // Paints at most every 20 ms: a loop that idles after every received byte would
 // otherwise repaint once per byte. A change is shown at the latest 20 ms after it.
-std::chrono::milliseconds Console::refresh(std::chrono::milliseconds timeout) {
+std::chrono::milliseconds Console::paintWhenDue(std::chrono::milliseconds timeout) {
   if (!dirty_ || presentIfDue()) return timeout;
   double since = clock_.monotonicSeconds() - lastPresent_;
   return std::min(timeout, std::chrono::milliseconds(
@@ -201,6 +206,7 @@ bool Console::presentIfDue() {
 }
 
 void Console::present() {
+  terminal_.takeInput();
   screen_.cursorRow = row_;
   screen_.cursorColumn = std::min(column_, kScreenColumns);
   terminal_.present(screen_);
@@ -242,7 +248,7 @@ void Console::pause(double seconds) {
 void Console::idle(std::chrono::milliseconds timeout, std::span<const int> descriptors,
                    bool keyboard) {
   checkTermination();
-  sleep({descriptors, keyboard, refresh(timeout)});
+  sleep({descriptors, keyboard, paintWhenDue(timeout)});
 }
 
 void Console::pauseForNextPass(std::chrono::milliseconds timeout) {

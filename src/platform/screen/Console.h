@@ -50,7 +50,7 @@ class Console {
   // none, before the program sleeps again.
   KeyText waitKey(const std::function<void()>& eachPass = {});
   // Sleeps out `seconds` on the monotonic clock, painting as usual; keys typed meanwhile
-  // stay queued.
+  // do not end it but are taken and decoded as they come, and wait in order.
   void pause(double seconds);
   float secondsSinceMidnight();
   std::string timeOfDay();
@@ -73,8 +73,12 @@ class Console {
   std::uint64_t wakeups() const { return wakeups_; }
   // Paints a pending change when it is due (20 ms after the last paint) and returns
   // `timeout`, shortened so that a change not yet painted is painted in time by the
-  // next call. For waits that cannot go through idle (a write waiting for room).
+  // next call. For waits that cannot go through idle (a write waiting for room): the
+  // terminal takes what the keyboard sent meanwhile, so that keys are decoded as they
+  // come while such a wait lasts.
   std::chrono::milliseconds refresh(std::chrono::milliseconds timeout);
+  // Paints the model now; the terminal first takes what the keyboard sent meanwhile, so
+  // that a busy program still decodes each key near the time it came.
   void present();
   // Paints the model now if it changed since the last paint.
   void presentIfChanged() {
@@ -95,6 +99,8 @@ class Console {
   void changed();
   // Paints a change once 20 ms have passed since the last paint; whether it painted.
   bool presentIfDue();
+  // refresh without the look at the keyboard, for waits that watch it anyway.
+  std::chrono::milliseconds paintWhenDue(std::chrono::milliseconds timeout);
   void sleep(const WaitRequest& request);  // the terminal's wait, counted, then a termination check
 
   Terminal& terminal_;
