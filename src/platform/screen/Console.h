@@ -66,7 +66,10 @@ class Console {
   // like idle, but a change that is not due to be painted yet (the last paint was under
   // 20 ms ago) waits for the loop's next sleep instead of cutting this one short. The
   // loop's wake-ups are then its own and each paint follows a look; a change shows at
-  // the latest `timeout` + 20 ms after it was made.
+  // the latest `timeout` + 20 ms after it was made. A key ends the sleep, and once a key
+  // has been read since the last paint, what it changed is painted as soon as it is due:
+  // the sleep is cut short to then, so that the operator sees a key's effect within the
+  // paint interval, not after the loop's pause.
   void pauseForNextPass(std::chrono::milliseconds timeout);
   // How many waits of idle have ended: a reader that looked at a device during the
   // current count knows that nothing has slept since.
@@ -115,6 +118,7 @@ class Console {
   static constexpr double kNeverPresented = -1.0e9;
   double lastPresent_ = kNeverPresented;
   std::uint64_t wakeups_ = 0;
+  bool keyTaken_ = false;  // a key was read since the last paint
   std::deque<KeyText> putBack_;
 };
 
