@@ -129,8 +129,9 @@ int TerminalSession::showReceived() {
 // 20 ms after the last one, right after a look, so each wake-up is a look and at most
 // one paint. A byte is therefore on screen at most about 40 ms after it arrived: a
 // pause of 20 ms or more ends in a paint, a shorter one leaves the byte at most 20 ms
-// plus that pause. Otherwise the wait lasts until a key or a byte comes, with no time
-// limit, and a change still waiting is painted when due.
+// plus that pause. Only a key's echo is painted as soon as it is due, the pause cut
+// short for it (pauseForNextPass). Otherwise the wait lasts until a key or a byte comes,
+// with no time limit, and a change still waiting is painted when due.
 void TerminalSession::wait(int shown) {
   const NextLook next = pacing_.afterLook(shown, console_.clock().monotonicSeconds());
   if (!next.onArrival) return console_.pauseForNextPass(next.pause);

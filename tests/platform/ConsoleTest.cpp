@@ -271,6 +271,53 @@ TEST_F(ConsoleRules, APauseForTheNextPassSleepsItsWholeLengthAndPaintsOnlyWhenDu
   EXPECT_EQ(terminal.presents(), before + 1) << "nothing changed: nothing to paint";
 }
 
+// A key read since the last paint: what it changed is painted as soon as the paint
+// interval allows, the pause cut short to then, so that the operator sees it within
+// 20 ms and not after the loop's pause. Once painted, pauses are whole again.
+TEST_F(ConsoleRules, AfterAKeyAPauseForTheNextPassEndsWhenTheChangeIsDueAndPaintsIt) {
+  struct Case {
+    double keyAfterPaint;  // seconds from the last paint to the key
+    double firstSleep;     // the pause after the key's change
+    bool paintedAtOnce;
+  };
+  const Case cases[] = {{0.005, 0.016, false}, {0.019, 0.002, false}, {0.025, 0.040, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyAfterPaint);
+    console.present();
+    const int before = terminal.presents();
+    clock.advance(c.keyAfterPaint);
+    terminal.type("k");
+    ASSERT_EQ(console.readKeyNoWait(), "k");
+    console.write("k");
+    double start = clock.monotonicSeconds();
+    console.pauseForNextPass(std::chrono::milliseconds(40));
+    EXPECT_EQ(terminal.presents(), before + (c.paintedAtOnce ? 1 : 0));
+    EXPECT_NEAR(clock.monotonicSeconds() - start, c.firstSleep, 0.0011);
+    console.pauseForNextPass(std::chrono::milliseconds(40));
+    EXPECT_EQ(terminal.presents(), before + 1) << "the key's change is painted by the next pass at the latest";
+    start = clock.monotonicSeconds();
+    console.write("x");
+    console.pauseForNextPass(std::chrono::milliseconds(40));
+    EXPECT_NEAR(clock.monotonicSeconds() - start, 0.040, 0.0001) << "no key since the paint: the pause is whole";
+  }
+}
+
+// While the program is busy (a paint, a write waiting for room), the terminal gets to
+// take what the keyboard sent, so that each key is decoded near the time it came.
+TEST_F(ConsoleRules, APaintAndAWriteWaitLetTheTerminalTakeTheKeyboardsInput) {
+  int looks = terminal.inputLooks();
+  console.present();
+  EXPECT_GT(terminal.inputLooks(), looks) << "a paint";
+  looks = terminal.inputLooks();
+  console.refresh(std::chrono::milliseconds(100));
+  EXPECT_GT(terminal.inputLooks(), looks) << "a write's wait with nothing to paint";
+  looks = terminal.inputLooks();
+  console.write("x");
+  clock.advance(0.05);
+  console.refresh(std::chrono::milliseconds(100));
+  EXPECT_GT(terminal.inputLooks(), looks) << "a write's wait that paints";
+}
+
 // A wait without a time limit reaches poll as -1; a change not yet painted still
 // shortens it to the moment the paint is due.
 TEST_F(ConsoleRules, AWaitWithoutATimeLimitEndsOnlyForAPaintOrAnEvent) {

@@ -163,6 +163,70 @@ TEST(KeyDecoder, EscapeTimeoutDecidesWhatAnUnfinishedStartMeant) {
   }
 }
 
+// Bytes fed with the time they came: the escape delay is measured between arrivals,
+// never against the moment the keys are asked for.
+TEST(KeyDecoder, ArrivalTimesDecideWhatAnUnfinishedStartMeant) {
+  using std::chrono::milliseconds;
+  struct Piece {
+    std::string_view bytes;
+    int atMs;
+  };
+  struct TimedCase {
+    const char* what;
+    std::vector<Piece> pieces;
+    Keys keys;  // asked for only after the last piece, however long after
+  };
+  const TimedCase cases[] = {
+      {"Esc, then a letter after the delay", {{"\x1b", 0}, {"x", 500}}, {key('\x1b'), key('x')}},
+      {"Esc, then Enter after the delay", {{"\x1b", 0}, {"\r", 100}}, {key('\x1b'), key('\r')}},
+      {"Esc, then Down after the delay", {{"\x1b", 0}, {"\x1b[B", 40}}, {key('\x1b'), ext(80)}},
+      {"Alt+X in two reads", {{"\x1b", 0}, {"x", 5}}, {ext(45)}},
+      {"Down split within the delay", {{"\x1b", 0}, {"[", 10}, {"B", 25}}, {ext(80)}},
+      {"Down split, the delay counted from the last piece", {{"\x1b[", 0}, {"1", 20}, {"~", 45}}, {ext(71)}},
+      {"the next byte exactly at the delay", {{"\x1b", 0}, {"x", 30}}, {key('\x1b'), key('x')}},
+      {"the next byte just within it", {{"\x1b", 0}, {"x", 29}}, {ext(45)}},
+      {"a cut sequence dropped when the rest comes late", {{"\x1b[1;", 0}, {"5A", 200}}, {key('5'), key('A')}},
+      {"ESC O after the delay is Alt+O", {{"\x1bO", 0}, {"q", 60}}, {ext(24), key('q')}},
+      {"keys between the pieces keep their order", {{"a\x1b", 0}, {"b", 100}, {"\x1b", 300}, {"c", 301}},
+       {key('a'), key('\x1b'), key('b'), ext(46)}},
+  };
+  const KeyDecoder::Instant start{};
+  for (const TimedCase& c : cases) {
+    KeyDecoder decoder;
+    for (const Piece& piece : c.pieces) decoder.feed(piece.bytes, start + milliseconds(piece.atMs));
+    // However late the program asks, what came decides, and what waits is decided on asking.
+    decoder.expire(start + milliseconds(c.pieces.back().atMs + 10'000));
+    EXPECT_FALSE(decoder.pending()) << c.what;
+    EXPECT_EQ(drain(decoder), c.keys) << c.what;
+  }
+}
+
+TEST(KeyDecoder, AWaitingStartIsDecidedOnlyOnceTheDelayHasPassedSinceItCame) {
+  using std::chrono::milliseconds;
+  const KeyDecoder::Instant start{};
+  struct DelayCase {
+    milliseconds delay;
+    int quietForMs;  // seen quiet this long after the ESC
+    bool decided;
+  };
+  const DelayCase cases[] = {{milliseconds(30), 29, false}, {milliseconds(30), 30, true}, {milliseconds(100), 99, false},
+                             {milliseconds(100), 100, true}, {milliseconds(0), 0, true}};
+  for (const DelayCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.delay.count() << " ms delay, quiet for " << c.quietForMs << " ms");
+    KeyDecoder decoder(KeyDecoder::Encoding::utf8, c.delay);
+    decoder.feed("\x1b", start);
+    EXPECT_EQ(decoder.timeLeft(start + milliseconds(c.quietForMs)), c.delay - milliseconds(c.quietForMs));
+    decoder.expire(start + milliseconds(c.quietForMs));
+    EXPECT_EQ(decoder.pending(), !c.decided);
+    EXPECT_EQ(drain(decoder), c.decided ? Keys{key('\x1b')} : Keys{});
+  }
+  // A longer delay keeps a slow link's pieces together.
+  KeyDecoder slow(KeyDecoder::Encoding::utf8, milliseconds(500));
+  slow.feed("\x1b", start);
+  slow.feed("[A", start + milliseconds(400));
+  EXPECT_EQ(drain(slow), Keys{ext(72)});
+}
+
 TEST(KeyDecoder, EscapeFollowedByAnotherKeyWithoutDelay) {
   const Case cases[] = {
       {"\x1b\x1b" "a", {key('\x1b'), ext(30)}},   // Esc, then Alt+A

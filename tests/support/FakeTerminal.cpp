@@ -32,6 +32,7 @@ std::optional<KeyText> FakeTerminal::readKey() {
 
 void FakeTerminal::wait(const WaitRequest& request) {
   if (onWait) onWait();
+  if (onWaitFor) onWaitFor(request);
   if (request.keyboard && !keys_.empty()) return;
   if (++idleWaits_ > kMaxIdleWaits)
     throw std::runtime_error("FakeTerminal: the program waits for input that never comes");

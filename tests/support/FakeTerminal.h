@@ -25,12 +25,17 @@ class FakeTerminal final : public Terminal {
 
   // Called at each wait, before anything else: lets a test act while the program waits.
   std::function<void()> onWait;
+  // Called at each wait after onWait, with what the program waits for: lets a test play
+  // what happens during the wait (move the clock to when a byte or key comes, and send it).
+  std::function<void(const WaitRequest&)> onWaitFor;
 
   // Called at each present with the screen as painted: what the operator saw then.
   std::function<void(const Screen&)> onPresent;
 
   int presents() const { return presents_; }
   int beeps() const { return beeps_; }
+  // How often the console gave the terminal a look at its keyboard while busy.
+  int inputLooks() const { return inputLooks_; }
 
   void present(const Screen& screen) override {
     ++presents_;
@@ -38,6 +43,7 @@ class FakeTerminal final : public Terminal {
   }
   std::optional<KeyText> readKey() override;
   void wait(const WaitRequest& request) override;
+  void takeInput() override { ++inputLooks_; }
   void beep() override { ++beeps_; }
 
  private:
@@ -45,6 +51,7 @@ class FakeTerminal final : public Terminal {
   std::deque<KeyText> keys_;
   int presents_ = 0;
   int beeps_ = 0;
+  int inputLooks_ = 0;
   long idleWaits_ = 0;
 };
 

@@ -142,6 +142,91 @@ TEST_F(TerminalModeTest, TypedKeysAreSentAndEchoed) {
   EXPECT_EQ(cells(shown, 5, 1, 10), "\xBA a^A^M\xC8  ");
 }
 
+// A printer that sends `rate` bytes a second and an operator who types `keys` at given
+// moments, played on the fake clock at each wait of the program: a wait ends when a key
+// or (when it watches the line) a byte comes, or at its timeout.
+class StreamAndKeys {
+ public:
+  StreamAndKeys(FakeClock& clock, FakeTerminal& terminal, testing::PrinterLine& printer, double rate,
+                double streamSeconds, std::string keys, std::vector<double> keyTimes)
+      : clock_(clock), terminal_(terminal), printer_(printer), rate_(rate), streamSeconds_(streamSeconds),
+        keys_(std::move(keys)), keyTimes_(std::move(keyTimes)), start_(clock.monotonicSeconds()) {}
+
+  void operator()(const WaitRequest& request) {
+    ++waits_;
+    const double timeout = request.timeout == kNoTimeout ? 1e9 : static_cast<double>(request.timeout.count()) / 1000;
+    double end = now() + timeout;
+    const bool onTheLine = !request.descriptors.empty();
+    if (onTheLine && sent_ < total()) end = std::min(end, static_cast<double>(sent_ + 1) / rate_);
+    if (typedAt_.size() < keys_.size() && keyTimes_[typedAt_.size()] <= end) {
+      moveTo(keyTimes_[typedAt_.size()]);
+      sendUntil(now());
+      terminal_.type(KeyText(1, keys_[typedAt_.size()]));
+      typedAt_.push_back(clock_.monotonicSeconds());
+    } else if (onTheLine && end < now() + timeout) {
+      moveTo(end);
+      sendUntil(end);  // the byte that ends the wait
+    } else {
+      sendUntil(end);  // what comes while the loop leaves the line alone; the fake moves the clock
+    }
+    if (now() > streamSeconds_ + 0.2 && typedAt_.size() == keys_.size() && !terminal_.keysLeft())
+      terminal_.type(KeyText(1, '\x1b'));
+  }
+
+  const std::string& keys() const { return keys_; }
+  const std::vector<double>& typedAt() const { return typedAt_; }  // monotonic seconds
+  std::size_t sent() const { return sent_; }
+  int waits() const { return waits_; }
+
+ private:
+  std::size_t total() const { return static_cast<std::size_t>(streamSeconds_ * rate_); }
+  double now() const { return clock_.monotonicSeconds() - start_; }
+  void sendUntil(double time) {
+    const auto due = static_cast<std::size_t>(std::min(time, streamSeconds_) * rate_);
+    if (due > sent_) printer_.send(std::string(due - sent_, '7'));
+    sent_ = std::max(sent_, due);
+  }
+  void moveTo(double time) { clock_.advance(std::max(0.0, time - now())); }
+
+  FakeClock& clock_;
+  FakeTerminal& terminal_;
+  testing::PrinterLine& printer_;
+  double rate_;
+  double streamSeconds_;
+  std::string keys_;
+  std::vector<double> keyTimes_;  // seconds from the start
+  double start_;
+  std::size_t sent_ = 0;
+  std::vector<double> typedAt_;
+  int waits_ = 0;
+};
+
+// Bytes stream in at 1,920 B/s (by the fake clock) for two seconds, and a key is typed
+// now and then. Between looks the loop sleeps whole pauses, a look and at most one paint a
+// wake-up, never a wake-up a byte; a key ends the pause, and its echo is painted as soon
+// as 20 ms have passed since the last paint, not after the next pause.
+TEST_F(TerminalModeTest, AKeysEchoIsPaintedWithinThePaintIntervalWhileBytesStream) {
+  StreamAndKeys play(clock, terminal, printer, 1920, 2.0, "klmno", {0.5, 0.777, 1.054, 1.331, 1.608});
+  std::vector<double> echoedAt;
+  terminal.onPresent = [&](const Screen& screen) {
+    const std::size_t next = echoedAt.size();
+    if (next < play.typedAt().size() && screen.at(5, 3 + static_cast<int>(next)).ch == play.keys()[next])
+      echoedAt.push_back(clock.monotonicSeconds());
+  };
+  terminal.onWaitFor = [&](const WaitRequest& request) { play(request); };
+  runTerminal(console, channel, hostFile, openText(settings));
+
+  ASSERT_EQ(echoedAt.size(), play.keys().size());
+  for (std::size_t i = 0; i < play.keys().size(); ++i)
+    EXPECT_LE(echoedAt[i] - play.typedAt()[i], 0.0211) << "key " << play.keys()[i];
+  EXPECT_EQ(printer.received(), play.keys());
+  EXPECT_EQ(play.sent(), 3840u);
+  // About one wake-up a 40 ms pause, plus a few for each key and its paint.
+  EXPECT_LT(play.waits(), 2.2 / 0.040 + 3 * static_cast<int>(play.keys().size()) + 10)
+      << "the loop woke far more often than it paused";
+  EXPECT_LE(terminal.presents(), play.waits() + 1) << "at most one paint a wake-up";
+}
+
 TEST_F(TerminalModeTest, EchoLineBlanksWhenFull) {
   text(std::string(76, 'a'));
   const Screen& full = snapshot();

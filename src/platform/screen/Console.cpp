@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -193,13 +194,20 @@ int Console::cursorRow() const {
 
 int Console::cursorColumn() const { return column_ > kScreenColumns ? 1 : column_; }
 
+std::chrono::milliseconds Console::refresh(std::chrono::milliseconds timeout) {
+  terminal_.takeInput();
+  return paintWhenDue(timeout);
+}
+
 // Paints at most every 20 ms: a loop that idles after every received byte would
 // otherwise repaint once per byte. A change is shown at the latest 20 ms after it.
-std::chrono::milliseconds Console::refresh(std::chrono::milliseconds timeout) {
+std::chrono::milliseconds Console::paintWhenDue(std::chrono::milliseconds timeout) {
   if (!dirty_ || presentIfDue()) return timeout;
-  double since = clock_.monotonicSeconds() - lastPresent_;
-  return std::min(timeout, std::chrono::milliseconds(
-                               static_cast<long>((kPresentInterval - since) * 1000.0) + 1));
+  // The whole milliseconds left, and one more, so that the wait ends after the change
+  // is due (the small term keeps a reading a hair short of a whole millisecond from
+  // ending just before it).
+  const double left = (kPresentInterval - (clock_.monotonicSeconds() - lastPresent_)) * 1000.0;
+  return std::min(timeout, std::chrono::milliseconds(static_cast<long>(std::floor(left + 1e-6)) + 1));
 }
 
 bool Console::presentIfDue() {
@@ -209,10 +217,12 @@ bool Console::presentIfDue() {
 }
 
 void Console::present() {
+  terminal_.takeInput();
   screen_.cursorRow = row_;
   screen_.cursorColumn = std::min(column_, kScreenColumns);
   terminal_.present(screen_);
   dirty_ = false;
+  keyTaken_ = false;
   lastPresent_ = clock_.monotonicSeconds();
 }
 
@@ -222,9 +232,13 @@ KeyText Console::readKeyNoWait() {
   if (!putBack_.empty()) {
     KeyText key = std::move(putBack_.front());
     putBack_.pop_front();
+    keyTaken_ = true;
     return key;
   }
-  if (auto key = terminal_.readKey()) return *key;
+  if (auto key = terminal_.readKey()) {
+    keyTaken_ = true;
+    return *key;
+  }
   return {};
 }
 
@@ -250,12 +264,15 @@ void Console::pause(double seconds) {
 void Console::idle(std::chrono::milliseconds timeout, std::span<const int> descriptors,
                    bool keyboard) {
   checkTermination();
-  sleep({descriptors, keyboard, refresh(timeout)});
+  sleep({descriptors, keyboard, paintWhenDue(timeout)});
 }
 
 void Console::pauseForNextPass(std::chrono::milliseconds timeout) {
   checkTermination();
-  presentIfDue();
+  if (keyTaken_)
+    timeout = paintWhenDue(timeout);
+  else
+    presentIfDue();
   sleep({{}, true, timeout});
 }
 

@@ -54,7 +54,7 @@ class Console {
   // none, before the program sleeps again.
   KeyText waitKey(const std::function<void()>& eachPass = {});
   // Sleeps out `seconds` on the monotonic clock, painting as usual; keys typed meanwhile
-  // stay queued.
+  // do not end it but are taken and decoded as they come, and wait in order.
   void pause(double seconds);
   float secondsSinceMidnight();
   std::string timeOfDay();
@@ -70,7 +70,10 @@ class Console {
   // like idle, but a change that is not due to be painted yet (the last paint was under
   // 20 ms ago) waits for the loop's next sleep instead of cutting this one short. The
   // loop's wake-ups are then its own and each paint follows a look; a change shows at
-  // the latest `timeout` + 20 ms after it was made.
+  // the latest `timeout` + 20 ms after it was made. A key ends the sleep, and once a key
+  // has been read since the last paint, what it changed is painted as soon as it is due:
+  // the sleep is cut short to then, so that the operator sees a key's effect within the
+  // paint interval, not after the loop's pause.
   void pauseForNextPass(std::chrono::milliseconds timeout);
   // How many waits of idle have ended: a reader that looked at a device during the
   // current count knows that nothing has slept since.
@@ -79,8 +82,12 @@ class Console {
   std::uint64_t continues() const { return terminal_.continues(); }
   // Paints a pending change when it is due (20 ms after the last paint) and returns
   // `timeout`, shortened so that a change not yet painted is painted in time by the
-  // next call. For waits that cannot go through idle (a write waiting for room).
+  // next call. For waits that cannot go through idle (a write waiting for room): the
+  // terminal takes what the keyboard sent meanwhile, so that keys are decoded as they
+  // come while such a wait lasts.
   std::chrono::milliseconds refresh(std::chrono::milliseconds timeout);
+  // Paints the model now; the terminal first takes what the keyboard sent meanwhile, so
+  // that a busy program still decodes each key near the time it came.
   void present();
   // Paints the model now if it changed since the last paint.
   void presentIfChanged() {
@@ -101,6 +108,8 @@ class Console {
   void changed();
   // Paints a change once 20 ms have passed since the last paint; whether it painted.
   bool presentIfDue();
+  // refresh without the look at the keyboard, for waits that watch it anyway.
+  std::chrono::milliseconds paintWhenDue(std::chrono::milliseconds timeout);
   void sleep(const WaitRequest& request);  // the terminal's wait, counted, then a termination check
 
   Terminal& terminal_;
@@ -115,6 +124,7 @@ class Console {
   static constexpr double kNeverPresented = -1.0e9;
   double lastPresent_ = kNeverPresented;
   std::uint64_t wakeups_ = 0;
+  bool keyTaken_ = false;  // a key was read since the last paint
   std::deque<KeyText> putBack_;
 };
 

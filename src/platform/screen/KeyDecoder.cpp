@@ -136,6 +136,21 @@ void KeyDecoder::feed(std::string_view bytes) {
   for (char c : bytes) step(static_cast<std::uint8_t>(c));
 }
 
+void KeyDecoder::feed(std::string_view bytes, Instant arrival) {
+  if (bytes.empty()) return;
+  expire(arrival);
+  lastArrival_ = arrival;
+  feed(bytes);
+}
+
+void KeyDecoder::expire(Instant now) {
+  if (pending() && timeLeft(now) <= std::chrono::milliseconds::zero()) timeout();
+}
+
+std::chrono::milliseconds KeyDecoder::timeLeft(Instant now) const {
+  return std::chrono::ceil<std::chrono::milliseconds>(escapeDelay_ - (now - lastArrival_));
+}
+
 std::optional<KeyText> KeyDecoder::next() {
   if (keys_.empty()) return std::nullopt;
   KeyText key = std::move(keys_.front());

@@ -1,15 +1,20 @@
 #pragma once
 // Turns the bytes a terminal sends for key presses into the console's key texts: one
 // character for an ordinary key, NUL and the PC scan code for an extended key.
-// Pure: it is fed bytes and told when no byte followed within the escape delay, and
-// holds the keys decoded so far. Sequences that stand for no key are consumed whole.
+// Pure: it is fed bytes with the time they arrived and told when the terminal was seen
+// quiet, or told outright that no byte followed within the escape delay, and holds the
+// keys decoded so far in order. A lone ESC is Esc when the next byte came the escape
+// delay or more after it, whenever the keys are asked for. Sequences that stand for no
+// key are consumed whole.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/screen/EscapeDelay.h"
 #include "platform/screen/Terminal.h"
 
 namespace vostra {
@@ -20,9 +25,23 @@ class KeyDecoder {
   // locale without UTF-8. Either way a character becomes its code page 437 code.
   enum class Encoding { utf8, latin1 };
 
-  explicit KeyDecoder(Encoding encoding = Encoding::utf8) : encoding_(encoding) {}
+  using Instant = std::chrono::steady_clock::time_point;
 
+  explicit KeyDecoder(Encoding encoding = Encoding::utf8,
+                      std::chrono::milliseconds escapeDelay = kDefaultEscapeDelay)
+      : encoding_(encoding), escapeDelay_(escapeDelay) {}
+
+  // Bytes that came together with those fed before: no escape delay between them.
   void feed(std::string_view bytes);
+  // Bytes that came at `arrival`, all at once: when they came the escape delay or more
+  // after the bytes before, those are decided first (timeout) and these start afresh.
+  void feed(std::string_view bytes, Instant arrival);
+  // Nothing came from the last bytes fed up to `now`: what waits is decided when that
+  // is the escape delay or more.
+  void expire(Instant now);
+  // How long an unfinished start can still wait at `now` for the rest of its sequence
+  // (zero or less: expire decides it).
+  std::chrono::milliseconds timeLeft(Instant now) const;
   // No byte came within the escape delay: a waiting ESC is Esc (or Alt+O, for ESC O),
   // and an unfinished sequence is dropped.
   void timeout();
@@ -55,6 +74,8 @@ class KeyDecoder {
   void emitExtended(int scanCode);
 
   Encoding encoding_;
+  std::chrono::milliseconds escapeDelay_;
+  Instant lastArrival_{};  // when the last bytes fed with a time came
   std::deque<KeyText> keys_;
   State state_ = State::ground;
 

@@ -18,7 +18,9 @@ using KeyText = std::string;
 
 struct WaitRequest {
   std::span<const int> descriptors;  // readable, or hung up, ends the wait
-  bool keyboard = true;              // a key ends the wait
+  // A key ends the wait. Without it keys typed meanwhile are still taken and decoded as
+  // they come, and wait in order for the program.
+  bool keyboard = true;
   std::chrono::milliseconds timeout = kNoTimeout;
 };
 
@@ -31,6 +33,9 @@ class Terminal {
   virtual std::optional<KeyText> readKey() = 0;
   // Sleeps until the request is met, a signal arrives or the timeout passes.
   virtual void wait(const WaitRequest& request) = 0;
+  // Takes what the keyboard has sent by now into the keys waiting, without waiting:
+  // called while the program is busy, so that each byte is timed near its arrival.
+  virtual void takeInput() {}
   virtual void beep() = 0;
   // How many times the process was continued after a stop while this terminal ran.
   virtual std::uint64_t continues() const { return 0; }

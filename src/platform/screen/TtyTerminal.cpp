@@ -43,8 +43,8 @@ TtyTerminal::TtyTerminal(bool unicode)
       takeover_(STDIN_FILENO, rawLineMode(savedMode_.mode()), STDOUT_FILENO, entry_.string("smcup"),
                 leavingSequence(entry_)),
       painter_(TerminalSequences::of(entry_, unicode)),
-      decoder_(unicode ? KeyDecoder::Encoding::utf8 : KeyDecoder::Encoding::latin1),
-      escapeDelay_(escapeDelayFromEnvironment()),
+      decoder_(unicode ? KeyDecoder::Encoding::utf8 : KeyDecoder::Encoding::latin1,
+               escapeDelayFromEnvironment()),
       cursorHidden_(entry_.string("civis")),
       cursorShown_(normalCursor(entry_)),
       blockCursorOn_(blockCursorSequence(entry_)),
@@ -119,31 +119,49 @@ void TtyTerminal::followChange() {
   blockShape_.reset();
 }
 
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// A look at standard input this recent took everything there was: another can wait.
+// A poll that lasted this long slept, so standard input was empty until it woke.
+constexpr std::chrono::milliseconds kJustNow{1};
+
+}  // namespace
+
 std::optional<KeyText> TtyTerminal::readKey() {
   if (auto key = decoder_.next()) return key;
-  if (hungUp_) hangUp();
   if (followSignals()) draw();
-  readInput();
-  if (decoder_.pending() && escapeTimeLeft() <= std::chrono::milliseconds::zero()) decoder_.timeout();
-  return decoder_.next();
+  if (SteadyClock::now() - quietAt_ >= kJustNow || decoder_.pending()) readInput(quietAt_);
+  decoder_.expire(quietAt_);
+  if (auto key = decoder_.next()) return key;
+  if (hungUp_) hangUp();
+  return std::nullopt;
 }
 
-// Whatever standard input holds now; never waits.
-void TtyTerminal::readInput() {
-  if (std::exchange(inputSeenQuiet_, false)) return;
+void TtyTerminal::takeInput() {
+  if (SteadyClock::now() - quietAt_ >= kJustNow) readInput(quietAt_);
+}
+
+void TtyTerminal::readInput(Instant arrival) {
+  if (hungUp_) return;
   pollfd input{STDIN_FILENO, POLLIN, 0};
   while (::poll(&input, 1, 0) > 0) {
-    if (!(input.revents & POLLIN)) return hangUp();  // POLLHUP or POLLERR alone
+    if (!(input.revents & POLLIN)) {  // POLLHUP or POLLERR alone
+      hungUp_ = true;
+      return;
+    }
     char buffer[512];
     ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (count > 0) {
-      decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)));
-      lastInput_ = std::chrono::steady_clock::now();
-      if (static_cast<std::size_t>(count) < sizeof buffer) return;
+      decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), arrival);
+      if (static_cast<std::size_t>(count) < sizeof buffer) break;
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-      return hangUp();
+      hungUp_ = true;
+      return;
     }
   }
+  quietAt_ = SteadyClock::now();
 }
 
 // The terminal went away: the program ends as on SIGHUP, through the normal unwinding.
@@ -152,33 +170,44 @@ void TtyTerminal::hangUp() {
   throw ProgramExit{128 + SIGHUP};
 }
 
-std::chrono::milliseconds TtyTerminal::escapeTimeLeft() const {
-  auto waited = std::chrono::steady_clock::now() - lastInput_;
-  return std::chrono::ceil<std::chrono::milliseconds>(escapeDelay_ - waited);
+// Standard input is watched in every wait; what comes is decoded at once. Keys end the
+// wait only when the request is for them; a lone ESC is decided when the escape delay
+// has passed with nothing after it.
+void TtyTerminal::wait(const WaitRequest& request) {
+  const Instant start = SteadyClock::now();
+  for (bool first = true;; first = false) {
+    if (followSignals()) draw();
+    decoder_.expire(quietAt_);
+    if (request.keyboard && (decoder_.hasKey() || hungUp_)) return;
+    std::chrono::milliseconds timeout = request.timeout;
+    if (timeout != kNoTimeout) {
+      timeout -= std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
+      if (!first && timeout <= std::chrono::milliseconds::zero()) return;
+    }
+    if (request.keyboard && decoder_.pending())
+      timeout = std::min(timeout, std::max(decoder_.timeLeft(SteadyClock::now()), std::chrono::milliseconds::zero()));
+    if (pollOnce(request, timeout)) return;
+  }
 }
 
-void TtyTerminal::wait(const WaitRequest& request) {
-  if (followSignals()) draw();
-  if (request.keyboard && decoder_.hasKey()) return;
-  std::chrono::milliseconds timeout = request.timeout;
-  if (request.keyboard && decoder_.pending()) {
-    // A lone ESC becomes Esc when nothing follows within the escape delay.
-    auto left = escapeTimeLeft();
-    if (left <= std::chrono::milliseconds::zero()) {
-      decoder_.timeout();
-      return;
-    }
-    timeout = std::min(timeout, left);
-  }
+bool TtyTerminal::pollOnce(const WaitRequest& request, std::chrono::milliseconds timeout) {
   std::vector<pollfd> fds;
-  const bool watchInput = request.keyboard && !hungUp_;
+  const bool watchInput = !hungUp_;
   if (watchInput) fds.push_back({STDIN_FILENO, POLLIN, 0});
   for (int fd : request.descriptors) fds.push_back({fd, POLLIN, 0});
   if (int wake = terminationWakeDescriptor(); wake >= 0) fds.push_back({wake, POLLIN, 0});
   fds.push_back({signals_.descriptor(), POLLIN, 0});
-  const bool polled = ::poll(fds.data(), fds.size(), pollTimeout(timeout)) >= 0;
-  inputSeenQuiet_ = watchInput && polled && fds[0].revents == 0;
+  const Instant start = SteadyClock::now();
+  if (::poll(fds.data(), fds.size(), pollTimeout(timeout)) < 0) return true;  // a signal: the caller looks
+  const Instant woke = SteadyClock::now();
+  if (watchInput && fds[0].revents != 0)
+    // A poll that slept was woken by the bytes; one that ended at once found them
+    // waiting since the last look.
+    readInput(woke - start >= kJustNow ? woke : quietAt_);
+  else if (watchInput)
+    quietAt_ = woke;
   if (followSignals()) draw();
+  return std::any_of(fds.begin() + (watchInput ? 1 : 0), fds.end(), [](const pollfd& fd) { return fd.revents != 0; });
 }
 
 void TtyTerminal::beep() { writeOut(entry_.string("bel")); }

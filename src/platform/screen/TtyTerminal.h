@@ -2,7 +2,10 @@
 // The real terminal on standard input and output, driven by the program itself from
 // the terminal type's terminfo entry: its own raw line mode, the alternate screen, the
 // cells painted by a SequencePainter, the cursor's visibility and shape, the bell, and
-// the keys read as raw bytes and turned into key texts by a KeyDecoder.
+// the keys read as raw bytes and turned into key texts by a KeyDecoder. Standard input is
+// read whenever the program waits, whether or not the wait is for a key, and when it
+// paints or otherwise asks (takeInput), so that each byte is decoded with the time it
+// came: an Esc typed during a pause stays Esc, however late the program reads it.
 // The terminal must be at least 80 x 25 (its own size, asked of the terminal, never
 // LINES or COLUMNS); a smaller one shows only a notice with the needed and the actual
 // size until it is resized. A larger one shows the cells at its top left. A stop
@@ -41,6 +44,7 @@ class TtyTerminal final : public Terminal {
   void present(const Screen& screen) override;
   std::optional<KeyText> readKey() override;
   void wait(const WaitRequest& request) override;
+  void takeInput() override;
   void beep() override;
   std::uint64_t continues() const override { return signals_.continues(); }
 
@@ -53,9 +57,11 @@ class TtyTerminal final : public Terminal {
   void setCursor(bool visible, bool block, std::string& out);
   bool followSignals();
   void followChange();
-  void readInput();
+  // Reads what standard input holds now, never waiting, as bytes that came at `arrival`.
+  void readInput(Instant arrival);
+  // One poll of the wait: true when something other than standard input ended it.
+  bool pollOnce(const WaitRequest& request, std::chrono::milliseconds timeout);
   void hangUp();
-  std::chrono::milliseconds escapeTimeLeft() const;
 
   TerminfoEntry entry_;
   SavedTerminalMode savedMode_;
@@ -63,8 +69,7 @@ class TtyTerminal final : public Terminal {
   ScreenTakeover takeover_;
   TerminalSignals signals_;
   SequencePainter painter_;
-  KeyDecoder decoder_;
-  std::chrono::milliseconds escapeDelay_;  // the wait for the rest of an escape sequence
+  KeyDecoder decoder_;  // with the wait for the rest of an escape sequence
   std::string cursorHidden_;
   std::string cursorShown_;
   std::string blockCursorOn_;   // empty when the terminal cannot change the shape
@@ -76,12 +81,12 @@ class TtyTerminal final : public Terminal {
   bool noticeShown_ = false;
   std::optional<bool> cursorVisible_;  // empty: unknown
   std::optional<bool> blockShape_;     // the cursor was made a block; empty: unknown
-  Instant lastInput_{};
+  // The last moment standard input was seen empty. Bytes found by a look that did not
+  // wait for them came no earlier, and are taken to have come then, so that the pieces
+  // of one sequence read apart still make one key. A look right after it can be
+  // skipped: a key typed in between ends the next wait at once.
+  Instant quietAt_{};
   bool hungUp_ = false;
-  // The last wait looked at standard input and found nothing there: the look that
-  // readKey would make right after it can be skipped. A key typed in between ends the
-  // next wait at once.
-  bool inputSeenQuiet_ = false;
 };
 
 }  // namespace vostra
