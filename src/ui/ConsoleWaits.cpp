@@ -1,12 +1,14 @@
 #include "ui/ConsoleWaits.h"
 
 #include "platform/screen/Console.h"
+#include "ui/LineWrite.h"
 
 namespace vostra {
 
 LineWaits consoleWaits(Console& console) {
   return {
       .beforeDrain = [&console] { console.present(); },
+      .giveUpDrain = [&console] { return escapeTyped(console); },
       .beforeWait = [&console](std::chrono::milliseconds timeout) {
         return console.refresh(timeout);
       },

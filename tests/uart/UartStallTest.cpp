@@ -1,5 +1,5 @@
-// Esc on a line that takes nothing (its far end holds it still): a download and terminal
-// mode each give up at once, and the menu is back without waiting for the
+// Esc on a line that takes nothing (its far end holds it still): a download, the close
+// after one and terminal mode each give up at once, and the menu is back without waiting for the
 // driver's queue, whatever the baud rate; closing would otherwise wait for the queue's
 // time on the line and two seconds more (over 22 s at 300 baud).
 
@@ -66,6 +66,29 @@ TEST_P(UartStall, EscInADownloadGivesUpAtOnce) {
   const std::string aborted = std::string(30, ' ') + "TRANSMISSION ABORTED";
   EXPECT_LT(escUntil([&] { return util->row(23).starts_with(aborted) && downloadMenuShows(1); }), kMenuBackWithin);
   EXPECT_LT(line->receivedCount() + line->waiting(), 4000u) << "the transfer did stall";
+  util->keyEsc();
+  ASSERT_TRUE(util->waitUntil([&] { return flashMenuShows(2); })) << util->dump();
+  util->keyEsc();
+  leave(1);
+}
+
+// A file small enough to go whole into the host's end of the line, the UART and the
+// driver's queue: the download completes, and closing then waits on a line that takes
+// nothing. Esc gives that wait up too.
+TEST_P(UartStall, EscWhileClosingOnAHeldLineGivesUpTheWait) {
+  GuestCase guest;
+  guest.files = {{"TAIL.LBL", labelBody(700)}};
+  bootHeld(guest, std::vector<std::string>{});
+  openFlashMenu();
+  openDownloadMenu();
+  chooseDownload(1);
+  enterName("tail");
+  const std::string done = std::string(30, ' ') + "TAIL.LBL Downloaded";
+  ASSERT_TRUE(util->waitUntil([&] { return util->row(23).starts_with(done); })) << util->dump();
+  util->settle(milliseconds(1000));
+  ASSERT_FALSE(downloadMenuShows(1)) << "the whole file left the driver: nothing to wait for";
+
+  EXPECT_LT(escUntil([&] { return downloadMenuShows(1); }), kMenuBackWithin);
   util->keyEsc();
   ASSERT_TRUE(util->waitUntil([&] { return flashMenuShows(2); })) << util->dump();
   util->keyEsc();

@@ -113,19 +113,35 @@ void pollOn(int fd, short events, std::chrono::milliseconds timeout) {
   checkTermination();
 }
 
-// Waits until the driver has sent what it holds, at most closeDrainLimit; a termination
-// request ends the wait at once.
-bool drainTransmitter(int fd, int speed) {
+// Asks `giveUp`, if any; a check that fails (the program is being ended) gives up too.
+bool askedToGiveUp(const std::function<bool()>& giveUp) {
+  if (!giveUp) return false;
+  try {
+    return giveUp();
+  } catch (...) {
+    return true;
+  }
+}
+
+// Waits until the driver has sent what it holds, at most closeDrainLimit; false when
+// it has not. A termination request ends the wait at once, and so does `giveUp` saying
+// so once the transmitter has sent nothing for a while (its far end holds the line).
+bool drainTransmitter(int fd, int speed, const std::function<bool()>& giveUp) {
   int queued = 0;
   if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return true;
-  auto deadline = std::chrono::steady_clock::now() + closeDrainLimit(queued, speed);
-  for (;;) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + closeDrainLimit(queued, speed);
+  auto lastMoved = start;
+  for (int before = queued;; before = queued) {
     if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return true;
     unsigned int lineStatus = TIOCSER_TEMT;
     if (queued == 0 && (::ioctl(fd, TIOCSERGETLSR, &lineStatus) != 0 ||
                         (lineStatus & TIOCSER_TEMT) != 0))
       return true;
-    if (terminationRequested() || std::chrono::steady_clock::now() >= deadline) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (queued != before) lastMoved = now;
+    if (terminationRequested() || now >= deadline) return false;
+    if (now - lastMoved >= kStalledAfter && askedToGiveUp(giveUp)) return false;
     ::poll(nullptr, 0, 10);
   }
 }
@@ -419,7 +435,7 @@ void SerialChannel::closeChannel() noexcept {
   }
   const int fd = fd_.get();
   // Only what the driver could not send in time is discarded; received bytes always are.
-  const bool sent = !outputAbandoned_ && drainTransmitter(fd, speed_);
+  const bool sent = !outputAbandoned_ && drainTransmitter(fd, speed_, waits_.giveUpDrain);
   ::tcflush(fd, sent ? TCIFLUSH : TCIOFLUSH);
   if (hasModemLines_) {
     int lines = TIOCM_DTR | TIOCM_RTS;

@@ -40,9 +40,12 @@ using CancelCheck = std::function<bool()>;
 // while a printer takes its time) and, for a read that a key may cancel, watches the
 // keyboard. A hook left empty does nothing besides the wait itself.
 struct LineWaits {
-  // Closing is about to wait for the transmitter to drain, a wait that watches nothing
-  // else and lasts up to closeDrainLimit.
+  // Closing is about to wait for the transmitter to drain, a wait that lasts up to
+  // closeDrainLimit.
   std::function<void()> beforeDrain;
+  // Asked while that wait finds the transmitter sending nothing for a quarter of a second
+  // (its far end holds the line): true drops what it still holds and closes at once.
+  std::function<bool()> giveUpDrain;
   // A write is about to wait for room: paints what is due and returns `timeout`,
   // shortened so that the next paint comes in time.
   std::function<std::chrono::milliseconds(std::chrono::milliseconds timeout)> beforeWait;
