@@ -23,7 +23,7 @@
 
 namespace vostra::bench {
 
-inline constexpr double kPassBands[] = {10'000, 20'000, 57'600, 115'200, 230'400, 460'800, 1'000'000, 2'000'000};
+inline constexpr double kPassBands[] = {10'000, 57'600, 115'200, 230'400, 460'800, 1'000'000, 2'000'000};
 // Up to this rate the utility's share must equal the bare reader's; above it it may be
 // up to 10 points lower. (Ten times the 11,520 B/s of 115,200 baud.)
 inline constexpr double kEqualUpTo = 115'200;

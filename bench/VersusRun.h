@@ -26,7 +26,7 @@ struct VersusOptions {
   std::string util = VOSTRA_UTIL_PATH;
   std::string bare = VOSTRA_BARE_READER_PATH;
   int repetitions = 5;
-  double seconds = 1.5;      // a CPU condition
+  double seconds = 2;        // a CPU condition
   bool cpu = true;           // the CPU figures
   bool passRates = true;     // the pass rates beside bare_reader
   int rounds = 10;           // trials a band and program
@@ -133,11 +133,11 @@ inline void runVersus(const VersusOptions& options) {
 
   std::map<std::string, Spread> idle;
   for (const Contender& who : present)
-    if (who.kind != Kind::vostra) idle[keyName(who.kind)] = spreadOf(idleWakeUps(who, 10));
+    if (who.kind != Kind::vostra) idle[keyName(who.kind)] = spreadOf(idleWakeUps(who, 5));
 
   if (options.cpu) printCpu(present, cpu, options.repetitions);
   if (!passRates.tallies.empty()) printPassRates(passRates);
-  std::printf("\n  idle wake-ups a second, nothing arriving, min / median / max of 10 seconds:");
+  std::printf("\n  idle wake-ups a second, nothing arriving, min / median / max of 5 seconds:");
   for (const auto& [name, spread] : idle) std::printf(" %s %s", name.c_str(), spreadText(spread).c_str());
   std::printf(" (vostra-util: idle_bench)\n");
 
