@@ -80,9 +80,10 @@ inline PassRates measurePassRates(const Contender& ours, const Contender& bare, 
 }
 
 inline void printPassRates(const PassRates& rates) {
-  std::printf("\n  pass rates, %% of %d trials with every byte checked (95 %% interval), %.1f s a trial\n", rates.rounds,
-              rates.seconds);
-  std::printf("  %10s  %-28s %-28s  %s\n", "band B/s", "logging off: util / bare", "logging on: util / bare",
+  std::printf("\n  pass rates, %% of %d trials with every byte checked (the 95 %% interval of the rate; the range a"
+              " rerun of %d trials gives), %.1f s a trial\n",
+              rates.rounds, rates.rounds, rates.seconds);
+  std::printf("  %10s  %-44s %-44s  %s\n", "band B/s", "logging off: util / bare", "logging on: util / bare",
               "writer late, us (median / max), trials it fell behind");
   for (double band : kPassBands) {
     std::printf("  %10.0f ", band);
@@ -94,15 +95,16 @@ inline void printPassRates(const PassRates& rates) {
         auto found = rates.tallies.find(passKey(kind, band, logging));
         if (found == rates.tallies.end()) continue;
         const BandTally& t = found->second;
-        const Spread share = shareInterval(t.passed, t.trials);
-        char text[40];
-        std::snprintf(text, sizeof text, "%3.0f (%2.0f-%3.0f)", share.median, share.min, share.max);
+        const Spread share = shareInterval(t.passed, t.trials), rerun = rerunRange(t.passed, t.trials);
+        char text[48];
+        std::snprintf(text, sizeof text, "%3.0f (%2.0f-%3.0f; %2.0f-%3.0f)", share.median, share.min, share.max,
+                      rerun.min, rerun.max);
         cell += (cell.empty() ? "" : " / ") + std::string(text);
         medians.insert(medians.end(), t.writerMedianUs.begin(), t.writerMedianUs.end());
         maxima.insert(maxima.end(), t.writerMaxUs.begin(), t.writerMaxUs.end());
         behind += t.writerBehind;
       }
-      std::printf(" %-28s", cell.c_str());
+      std::printf(" %-44s", cell.c_str());
     }
     const Spread lateMedian = spreadOf(medians), lateMax = spreadOf(maxima);
     std::printf("  %.1f / %.0f, %d\n", lateMedian.median, lateMax.max, behind);
@@ -113,12 +115,14 @@ inline void printPassRates(const PassRates& rates) {
   std::printf("\n");
 }
 
-// versus_pass_<program>_<band>_log_<off|on>=PASSED TRIALS LOW HIGH (the interval in %),
+// versus_pass_<program>_<band>_log_<off|on>=PASSED TRIALS LOW HIGH RERUN-LOW RERUN-HIGH (the
+// rate's interval and a rerun's range, in %),
 // versus_pass_writer_<band>=MEDIAN-LATENESS-US MAX-LATENESS-US TRIALS-BEHIND.
 inline void passRateKeyValues(const PassRates& rates) {
   for (const auto& [key, t] : rates.tallies) {
-    const Spread share = shareInterval(t.passed, t.trials);
-    std::printf("versus_pass_%s=%d %d %.0f %.0f\n", key.c_str(), t.passed, t.trials, share.min, share.max);
+    const Spread share = shareInterval(t.passed, t.trials), rerun = rerunRange(t.passed, t.trials);
+    std::printf("versus_pass_%s=%d %d %.0f %.0f %.0f %.0f\n", key.c_str(), t.passed, t.trials, share.min, share.max,
+                rerun.min, rerun.max);
   }
   for (double band : kPassBands) {
     std::vector<double> medians, maxima;
