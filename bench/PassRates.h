@@ -7,6 +7,10 @@
 // bytes the queue holds; bare_reader, which does nothing but read, shows how often that
 // happens here, so the utility's share is read against it, not against 100 %.
 //
+// A trial whose writer fell behind (ReceiveTrial.h) tests the writer, not the program:
+// its catch-up alone brought more than the queue holds. It is run again, up to twice,
+// and the last try counts whatever it gave; how many were run again is printed.
+//
 // The trials go round by round: each round holds one trial of each band, logging off
 // and on, each program, the two programs taking turns trial by trial (which goes first
 // alternates from round to round), so that the machine's load of the moment falls on
@@ -24,14 +28,14 @@
 namespace vostra::bench {
 
 inline constexpr double kPassBands[] = {10'000, 57'600, 115'200, 230'400, 460'800, 1'000'000, 2'000'000};
-// Up to this rate the utility's share must equal the bare reader's; above it it may be
-// up to 10 points lower. (Ten times the 11,520 B/s of 115,200 baud.)
-inline constexpr double kEqualUpTo = 115'200;
+
+inline constexpr int kWriterRetries = 2;
 
 struct BandTally {
   int trials = 0;
   int passed = 0;
-  int writerBehind = 0;
+  int writerBehind = 0;  // counted trials whose writer still fell behind
+  int redone = 0;        // trials run again because the writer fell behind
   std::vector<double> writerMedianUs, writerMaxUs;
   std::map<std::string, int> failures;
 };
@@ -58,19 +62,25 @@ inline PassRates measurePassRates(const Contender& ours, const Contender& bare, 
         const Contender* order[2] = {&ours, &bare};
         if (round % 2) std::swap(order[0], order[1]);
         for (const Contender* who : order) {
-          const TrialOutcome outcome = receiveTrial(*who, band, logging, seconds, seed);
           BandTally& tally = rates.tallies[passKey(who->kind, band, logging)];
+          TrialOutcome outcome;
+          for (int attempt = 0;; ++attempt) {
+            outcome = receiveTrial(*who, band, logging, seconds, seed);
+            tally.writerMedianUs.push_back(outcome.writer.medianUs);
+            tally.writerMaxUs.push_back(outcome.writer.maxUs);
+            const bool again = outcome.writerBehind && attempt < kWriterRetries;
+            std::printf("    round %2d %9.0f B/s logging %-3s %-11s %s%s%s; writer late %.1f us median, %.0f us max%s\n",
+                        round + 1, band, logging ? "on" : "off", who->name.c_str(),
+                        outcome.passed() ? "every byte" : outcome.failure.c_str(), outcome.detail.empty() ? "" : ", ",
+                        outcome.detail.c_str(), outcome.writer.medianUs, outcome.writer.maxUs,
+                        !outcome.writerBehind ? "" : again ? " (WRITER FELL BEHIND: run again)" : " (WRITER FELL BEHIND)");
+            if (!again) break;
+            ++tally.redone;
+          }
           ++tally.trials;
           tally.passed += outcome.passed();
           tally.writerBehind += outcome.writerBehind;
-          tally.writerMedianUs.push_back(outcome.writer.medianUs);
-          tally.writerMaxUs.push_back(outcome.writer.maxUs);
           if (!outcome.passed()) ++tally.failures[outcome.failure];
-          std::printf("    round %2d %9.0f B/s logging %-3s %-11s %s%s%s; writer late %.1f us median, %.0f us max%s\n",
-                      round + 1, band, logging ? "on" : "off", who->name.c_str(),
-                      outcome.passed() ? "every byte" : outcome.failure.c_str(), outcome.detail.empty() ? "" : ", ",
-                      outcome.detail.c_str(), outcome.writer.medianUs,
-                      outcome.writer.maxUs, outcome.writerBehind ? " (WRITER FELL BEHIND)" : "");
         }
       }
     }
@@ -84,11 +94,11 @@ inline void printPassRates(const PassRates& rates) {
               " rerun of %d trials gives), %.1f s a trial\n",
               rates.rounds, rates.rounds, rates.seconds);
   std::printf("  %10s  %-44s %-44s  %s\n", "band B/s", "logging off: util / bare", "logging on: util / bare",
-              "writer late, us (median / max), trials it fell behind");
+              "writer late, us (median / max); trials run again as it fell behind, counted although it did");
   for (double band : kPassBands) {
     std::printf("  %10.0f ", band);
     std::vector<double> medians, maxima;
-    int behind = 0;
+    int behind = 0, redone = 0;
     for (bool logging : {false, true}) {
       std::string cell;
       for (Kind kind : {Kind::vostra, Kind::bare}) {
@@ -103,11 +113,12 @@ inline void printPassRates(const PassRates& rates) {
         medians.insert(medians.end(), t.writerMedianUs.begin(), t.writerMedianUs.end());
         maxima.insert(maxima.end(), t.writerMaxUs.begin(), t.writerMaxUs.end());
         behind += t.writerBehind;
+        redone += t.redone;
       }
       std::printf(" %-44s", cell.c_str());
     }
     const Spread lateMedian = spreadOf(medians), lateMax = spreadOf(maxima);
-    std::printf("  %.1f / %.0f, %d\n", lateMedian.median, lateMax.max, behind);
+    std::printf("  %.1f / %.0f; %d, %d\n", lateMedian.median, lateMax.max, redone, behind);
   }
   std::printf("  failures:");
   for (const auto& [key, tally] : rates.tallies)
@@ -117,7 +128,7 @@ inline void printPassRates(const PassRates& rates) {
 
 // versus_pass_<program>_<band>_log_<off|on>=PASSED TRIALS LOW HIGH RERUN-LOW RERUN-HIGH (the
 // rate's interval and a rerun's range, in %),
-// versus_pass_writer_<band>=MEDIAN-LATENESS-US MAX-LATENESS-US TRIALS-BEHIND.
+// versus_pass_writer_<band>=MEDIAN-LATENESS-US MAX-LATENESS-US TRIALS-BEHIND TRIALS-RUN-AGAIN.
 inline void passRateKeyValues(const PassRates& rates) {
   for (const auto& [key, t] : rates.tallies) {
     const Spread share = shareInterval(t.passed, t.trials), rerun = rerunRange(t.passed, t.trials);
@@ -126,15 +137,16 @@ inline void passRateKeyValues(const PassRates& rates) {
   }
   for (double band : kPassBands) {
     std::vector<double> medians, maxima;
-    int behind = 0;
+    int behind = 0, redone = 0;
     for (const auto& [key, t] : rates.tallies)
       if (key.find("_" + std::to_string(static_cast<long>(band)) + "_log") != std::string::npos) {
         medians.insert(medians.end(), t.writerMedianUs.begin(), t.writerMedianUs.end());
         maxima.insert(maxima.end(), t.writerMaxUs.begin(), t.writerMaxUs.end());
         behind += t.writerBehind;
+        redone += t.redone;
       }
-    std::printf("versus_pass_writer_%ld=%.1f %.0f %d\n", static_cast<long>(band), spreadOf(medians).median,
-                spreadOf(maxima).max, behind);
+    std::printf("versus_pass_writer_%ld=%.1f %.0f %d %d\n", static_cast<long>(band), spreadOf(medians).median,
+                spreadOf(maxima).max, behind, redone);
   }
 }
 

@@ -10,8 +10,8 @@
 //     count and FNV-1a hash of what it read equal to the stream's; with logging on its
 //     file equal to the stream.
 // The writer's lateness comes back with the outcome: when it was late by more than the
-// time the queue takes to fill at the rate, its catch-up alone brought a lump the queue
-// cannot hold, and the trial says the writer fell behind.
+// time 448 bytes (the queue less one write) take at the rate, its catch-up alone brought
+// a lump the queue cannot hold, and the trial says the writer fell behind.
 
 #include <cinttypes>
 #include <cstdint>
