@@ -55,6 +55,18 @@ inline double treeCpuSeconds(pid_t pid) {
   return seconds;
 }
 
+// utime + stime of `pid` and of its children, theirs and so on, in seconds: the same
+// process tree as treeCpuSeconds counted in clock ticks, the coarse cross-check of it
+// (a tick is 10 ms, so a figure of a few ticks is off by a third or more).
+inline double treeTickSeconds(pid_t pid) {
+  double seconds = statCpuSeconds(pid);
+  for (const std::string& task : taskDirectories(pid)) {
+    std::istringstream children(readProcFile(task + "/children"));
+    for (pid_t child; children >> child;) seconds += treeTickSeconds(child);
+  }
+  return seconds;
+}
+
 // How often the threads of `pid` have gone to sleep and been woken (voluntary context
 // switches of /proc/<pid>/task/*/status): each is one wake-up of a waiting program.
 inline long wakeUps(pid_t pid) {

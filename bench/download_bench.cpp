@@ -4,12 +4,14 @@
 //   - effective rate / R: the bytes of the download over the time from the first byte
 //     the printer received to the store command it took out of its buffer last, from
 //     the simulator's transcript (goal >= 0.95: the printer never waits for the utility);
-//   - the utility's CPU over the same span, utime + stime from /proc/<pid>/stat, as a
-//     share of one core (goal < 5 %);
+//   - the utility's CPU over the same span, the schedstat nanoseconds of its process tree
+//     (utime + stime ticks as a cross-check), as a share of one core (goal < 5 %);
 //   - bytes the printer lost (expected 0).
-// Prints a table; asserts nothing. Run the release build for figures worth quoting.
+// Each rate is measured --reps times (3 by default), the rates taking turns; prints a
+// table of min / median / max and key=value lines; asserts nothing. Run the release
+// build for figures worth quoting.
 //
-//   download_bench [--rate R]...      (R >= 1920 bytes a second; default 1920 and 9600)
+//   download_bench [--rate R]... [--reps N]   (R >= 1920 bytes a second; default 1920, 9600, 19200)
 
 #include <fcntl.h>
 #include <poll.h>
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "ProcStat.h"
+#include "Spread.h"
 #include "platform/base/FileDescriptor.h"
 
 namespace {
@@ -46,7 +49,8 @@ const std::string kStoreCommand = "\x02sALONG\r";
 
 std::string readFile(const std::filesystem::path& path) { return vostra::bench::readProcFile(path); }
 
-double cpuSeconds(pid_t pid) { return vostra::bench::statCpuSeconds(pid); }
+double cpuSeconds(pid_t pid) { return vostra::bench::treeCpuSeconds(pid); }
+double tickSeconds(pid_t pid) { return vostra::bench::treeTickSeconds(pid); }
 
 // A child process, ended with SIGTERM (then SIGKILL) and reaped when the object goes.
 class Child {
@@ -172,6 +176,7 @@ struct Figures {
   double rate = 0;
   double effectiveRate = 0;
   double cpuShare = 0;
+  double tickShare = 0;
   std::size_t lost = 0;
   bool complete = false;
 };
@@ -195,6 +200,7 @@ Figures measure(double rate) {
   util.type("\x1b[B\r");               // " Download to Flash"
   util.type("\r");                     // "Download Label Fmt"
   const double cpuBefore = cpuSeconds(util.process.pid());
+  const double ticksBefore = tickSeconds(util.process.pid());
   const auto started = Clock::now();
   util.type("LONG\r");
 
@@ -205,11 +211,13 @@ Figures measure(double rate) {
     seen = readTranscript(transcript);
   }
   const double cpu = cpuSeconds(util.process.pid()) - cpuBefore;
+  const double ticks = tickSeconds(util.process.pid()) - ticksBefore;
   const double wall = std::chrono::duration<double>(Clock::now() - started).count();
   if (seen.stored && seen.firstReceived) {
     figures.complete = true;
     figures.effectiveRate = static_cast<double>(kFileSize + kStoreCommand.size()) / (*seen.stored - *seen.firstReceived);
     figures.cpuShare = cpu / wall;
+    figures.tickShare = ticks / wall;
     figures.lost = seen.lost;
   }
   std::error_code ignored;
@@ -220,23 +228,57 @@ Figures measure(double rate) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  using vostra::bench::spreadOf;
+  using vostra::bench::spreadText;
   std::vector<double> rates;
-  for (int i = 1; i + 1 < argc; i += 2)
+  int reps = 3;
+  for (int i = 1; i + 1 < argc; i += 2) {
     if (std::string(argv[i]) == "--rate") rates.push_back(std::atof(argv[i + 1]));
-  if (rates.empty()) rates = {1920, 9600};
-
-  std::printf("32,767-byte label format through vostra-sim (goals: rate ratio >= 0.95, CPU < 5%%)\n");
-  std::printf("%10s %16s %12s %12s %8s\n", "R (B/s)", "effective (B/s)", "ratio", "CPU (core)", "lost");
-  bool allComplete = true;
-  for (double rate : rates) {
-    Figures f = measure(rate);
-    if (!f.complete) {
-      std::printf("%10.0f   the download did not complete\n", rate);
-      allComplete = false;
-      continue;
-    }
-    std::printf("%10.0f %16.1f %12.3f %11.2f%% %8zu\n", f.rate, f.effectiveRate, f.effectiveRate / f.rate,
-                100.0 * f.cpuShare, f.lost);
+    if (std::string(argv[i]) == "--reps") reps = std::max(1, std::atoi(argv[i + 1]));
   }
+  if (rates.empty()) rates = {1920, 9600, 19200};
+
+  std::printf("32,767-byte label format through vostra-sim, %d times at each rate in turn"
+              " (goals: rate ratio >= 0.95, CPU < 5%% at 1920)\n", reps);
+  std::vector<std::vector<Figures>> runs(rates.size());
+  bool allComplete = true;
+  for (int rep = 0; rep < reps; ++rep)
+    for (std::size_t r = 0; r < rates.size(); ++r) {
+      Figures f = measure(rates[r]);
+      if (!f.complete) {
+        std::printf("%10.0f   the download did not complete\n", rates[r]);
+        allComplete = false;
+        continue;
+      }
+      std::printf("%10.0f %16.1f %12.3f %11.2f%% (ticks %.2f%%) %8zu\n", f.rate, f.effectiveRate,
+                  f.effectiveRate / f.rate, 100.0 * f.cpuShare, 100.0 * f.tickShare, f.lost);
+      std::fflush(stdout);
+      runs[r].push_back(f);
+    }
+  std::vector<std::string> keyValues;
+  auto keep = [&](const std::string& key, const std::string& value) { keyValues.push_back(key + "=" + value); };
+  std::printf("\nmin / median / max of %d\n%10s %22s %22s %22s %6s\n", reps, "R (B/s)", "ratio", "CPU % of a core",
+              "ticks % (cross-check)", "lost");
+  for (std::size_t r = 0; r < rates.size(); ++r) {
+    std::vector<double> ratio, cpu, ticks;
+    double lost = 0;
+    for (const Figures& f : runs[r]) {
+      ratio.push_back(f.effectiveRate / f.rate);
+      cpu.push_back(100.0 * f.cpuShare);
+      ticks.push_back(100.0 * f.tickShare);
+      lost += static_cast<double>(f.lost);
+    }
+    if (ratio.empty()) continue;
+    const std::string rate = std::to_string(static_cast<long>(rates[r]));
+    const std::string ratioText = spreadText(spreadOf(ratio), "%.3f"), cpuText = spreadText(spreadOf(cpu), "%.2f"),
+                      tickText = spreadText(spreadOf(ticks), "%.2f");
+    std::printf("%10s %22s %22s %22s %6.0f\n", rate.c_str(), ratioText.c_str(), cpuText.c_str(), tickText.c_str(), lost);
+    keep("download_ratio_" + rate, ratioText);
+    keep("download_cpu_percent_" + rate, cpuText);
+    keep("download_cpu_ticks_percent_" + rate, tickText);
+    keep("download_lost_" + rate, std::to_string(static_cast<long>(lost)));
+  }
+  std::printf("\n# key=value\n");
+  for (const std::string& line : keyValues) std::printf("%s\n", line.c_str());
   return allComplete ? 0 : 1;
 }

@@ -7,9 +7,10 @@
 //   - send, in bulk: `cat FILE` writes the same stream into the slave, read off the master;
 //   - send, a byte a write: `dd bs=1` writes the paced-send benchmark's 327,670 bytes
 //     (10 x 32,767) into the slave, one write each, as the paced sender does.
-// Prints a table and key=value lines; asserts nothing.
+// Each is run five times, the three taking turns; prints min / median / max of the five
+// as a table and key=value lines; asserts nothing.
 //
-//   floor_bench [--bytes N]
+//   floor_bench [--bytes N] [--reps N]
 
 #include <fcntl.h>
 #include <poll.h>
@@ -34,6 +35,7 @@
 
 #include "ProcStat.h"
 #include "RandomStream.h"
+#include "Spread.h"
 #include "platform/base/FileDescriptor.h"
 #include "support/RawPty.h"
 
@@ -145,8 +147,11 @@ std::optional<double> toolSends(std::vector<std::string> argv, std::size_t size)
 
 int main(int argc, char** argv) {
   std::size_t bytes = 20u << 20;
-  for (int i = 1; i + 1 < argc; i += 2)
+  int reps = 5;
+  for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--bytes") == 0) bytes = std::max<std::size_t>(1, std::strtoull(argv[i + 1], nullptr, 10));
+    if (std::strcmp(argv[i], "--reps") == 0) reps = std::max(1, std::atoi(argv[i + 1]));
+  }
   const std::string stream = randomStream(bytes);
   const auto directory = std::filesystem::temp_directory_path() / ("vostra-floor-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(directory);
@@ -156,24 +161,32 @@ int main(int argc, char** argv) {
   std::ofstream(pacedFile, std::ios::binary) << stream.substr(0, std::min(kPacedSendBytes, stream.size()));
   const std::size_t pacedSize = std::min(kPacedSendBytes, stream.size());
 
-  std::printf("common tools over a raw pseudo-terminal (%zu bytes of the soak's stream)\n\n", bytes);
-  const auto receive = catReceives(stream);
-  const auto bulk = toolSends({"cat", bulkFile}, bytes);
-  const auto single = toolSends({"dd", "if=" + pacedFile, "bs=1", "status=none"}, pacedSize);
+  std::printf("common tools over a raw pseudo-terminal (%zu bytes of the soak's stream), min / median / max of %d\n\n",
+              bytes, reps);
+  std::vector<double> receive, bulk, single;
+  bool all = true;
+  auto keep = [&all](std::vector<double>& into, const std::optional<double>& rate) {
+    if (rate) into.push_back(*rate);
+    else all = false;
+  };
+  for (int rep = 0; rep < reps; ++rep) {
+    keep(receive, catReceives(stream));
+    keep(bulk, toolSends({"cat", bulkFile}, bytes));
+    keep(single, toolSends({"dd", "if=" + pacedFile, "bs=1", "status=none"}, pacedSize));
+  }
   std::filesystem::remove_all(directory);
 
-  auto line = [](const char* what, const std::optional<double>& rate) {
-    if (rate)
-      std::printf("%-52s %14.0f B/s\n", what, *rate);
-    else
-      std::printf("%-52s %14s\n", what, "n/a");
+  using vostra::bench::spreadOf;
+  using vostra::bench::spreadText;
+  auto line = [](const char* what, const std::vector<double>& rates) {
+    std::printf("%-52s %36s B/s\n", what, rates.empty() ? "n/a" : spreadText(spreadOf(rates), "%.0f").c_str());
   };
   line("receive: cat reads the slave into /dev/null", receive);
   line("send: cat FILE into the slave", bulk);
   line("send: dd bs=1 into the slave (327,670 bytes)", single);
   std::printf("\n# key=value\n");
-  if (receive) std::printf("floor_cat_receive_rate=%.0f\n", *receive);
-  if (bulk) std::printf("floor_cat_send_rate=%.0f\n", *bulk);
-  if (single) std::printf("floor_dd1_send_rate=%.0f\n", *single);
-  return receive && bulk && single ? 0 : 1;
+  if (!receive.empty()) std::printf("floor_cat_receive_rate=%s\n", spreadText(spreadOf(receive), "%.0f").c_str());
+  if (!bulk.empty()) std::printf("floor_cat_send_rate=%s\n", spreadText(spreadOf(bulk), "%.0f").c_str());
+  if (!single.empty()) std::printf("floor_dd1_send_rate=%s\n", spreadText(spreadOf(single), "%.0f").c_str());
+  return all ? 0 : 1;
 }

@@ -5,13 +5,15 @@
 //     to its end (the list menu waits for the next choice below the listing);
 //   - terminal mode with nothing arriving and nothing typed (its loop polls the line and
 //     the keyboard).
-// CPU is the time on a processor from /proc/<pid>/schedstat (nanoseconds; clock ticks of
-// /proc/<pid>/stat where it is missing) over the idle period, as a share of one core;
-// wake-ups are the voluntary context switches of its threads (/proc/<pid>/task/*/status)
-// over the same period, per second: a program that sleeps until something happens has
-// none. Prints a table and key=value lines; asserts nothing.
+// CPU is the time on a processor of every thread of its process tree (schedstat
+// nanoseconds) over the idle period, as a share of one core, with utime + stime clock
+// ticks as a cross-check; wake-ups are the voluntary context switches of its threads
+// (/proc/<pid>/task/*/status) over the same period, per second: a program that sleeps
+// until something happens has none. The period is taken in three windows, and each
+// figure is printed as min / median / max of them. Prints a table and key=value lines;
+// asserts nothing.
 //
-//   idle_bench [--seconds S] [--util PATH]     (default 30 s, this build's vostra-util)
+//   idle_bench [--seconds S] [--util PATH]     (default 15 s in all, this build's vostra-util)
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,54 +31,59 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "Harness.h"
 #include "ProcStat.h"
+#include "Spread.h"
 
 namespace {
 
 using namespace vostra::e2e;
 using Clock = std::chrono::steady_clock;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using vostra::bench::Spread;
+using vostra::bench::spreadOf;
+using vostra::bench::spreadText;
 
-// Seconds `pid` has spent on a processor: the first field of schedstat, else utime +
-// stime of stat.
-double cpuSeconds(pid_t pid) {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  if (std::string sched = readFile(proc + "/schedstat"); !sched.empty()) return std::stod(sched) / 1e9;
-  return vostra::bench::statCpuSeconds(pid);
-}
+constexpr int kWindows = 3;
 
 bool mainMenuShown(const UtilProcess& util) {
   return util.row(4).find("MAIN MENU") != std::string::npos && util.row(25).find("COM1:") != std::string::npos;
 }
 
-// What the program uses while it waits: a share of one core, and wake-ups a second.
+// What the program uses while it waits, window by window: shares of one core, and
+// wake-ups a second; the ticks of the whole period.
 struct Idle {
-  double cpuShare = 0;
-  double wakeUpsPerSecond = 0;
+  std::vector<double> cpuShare, wakeUpsPerSecond;
+  double tickShare = 0;
 };
 
-// The program's idle figures over `seconds` of waiting; empty when `reach` did not bring
-// it to the screen to measure.
+// The program's idle figures over `seconds` of waiting in kWindows windows; empty when
+// `reach` did not bring it to the screen to measure.
 std::optional<Idle> idleFigures(UtilProcess& util, const std::function<bool()>& reach, int seconds) {
   if (!reach()) {
     std::fprintf(stderr, "the screen to measure never came:\n%s\n", util.dump().c_str());
     return std::nullopt;
   }
   util.settle(std::chrono::milliseconds(200));  // the last paint
-  const double before = cpuSeconds(util.pid());
-  const long wokenBefore = vostra::bench::wakeUps(util.pid());
-  const auto start = Clock::now();
-  util.settle(std::chrono::milliseconds(seconds * 1000));
-  const double used = cpuSeconds(util.pid()) - before;
-  const long woken = vostra::bench::wakeUps(util.pid()) - wokenBefore;
-  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  return Idle{used / elapsed, static_cast<double>(woken) / elapsed};
+  Idle idle;
+  const double ticksBefore = vostra::bench::treeTickSeconds(util.pid());
+  const auto periodStart = Clock::now();
+  for (int window = 0; window < kWindows; ++window) {
+    const double before = vostra::bench::treeCpuSeconds(util.pid());
+    const long wokenBefore = vostra::bench::wakeUps(util.pid());
+    const auto start = Clock::now();
+    util.settle(std::chrono::milliseconds(seconds * 1000 / kWindows));
+    const double used = vostra::bench::treeCpuSeconds(util.pid()) - before;
+    const long woken = vostra::bench::wakeUps(util.pid()) - wokenBefore;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    idle.cpuShare.push_back(used / elapsed);
+    idle.wakeUpsPerSecond.push_back(static_cast<double>(woken) / elapsed);
+  }
+  idle.tickShare = (vostra::bench::treeTickSeconds(util.pid()) - ticksBefore) /
+                   std::chrono::duration<double>(Clock::now() - periodStart).count();
+  return idle;
 }
 
 UtilProcess::Options utilOptions(const std::string& program) {
@@ -145,34 +152,43 @@ std::optional<Idle> terminalIdle(const std::string& program, int seconds) {
   });
 }
 
+std::vector<double> percent(std::vector<double> shares) {
+  for (double& share : shares) share *= 100;
+  return shares;
+}
+
 void report(const char* what, const std::optional<Idle>& figures) {
   if (figures)
-    std::printf("%-40s %9.3f %%  < 1 %%  %9.2f /s  0 /s\n", what, 100.0 * figures->cpuShare, figures->wakeUpsPerSecond);
+    std::printf("%-36s %26s %%  %8.3f %%  < 1 %%  %20s /s  0 /s\n", what,
+                spreadText(spreadOf(percent(figures->cpuShare)), "%.4f").c_str(), 100.0 * figures->tickShare,
+                spreadText(spreadOf(figures->wakeUpsPerSecond), "%.2f").c_str());
   else
-    std::printf("%-40s %11s\n", what, "n/a");
+    std::printf("%-36s %26s\n", what, "n/a");
 }
 
 void keyValues(const char* name, const std::optional<Idle>& figures) {
   if (!figures) return;
-  std::printf("idle_%s_cpu_percent=%.4f\n", name, 100.0 * figures->cpuShare);
-  std::printf("idle_%s_wakeups_per_second=%.3f\n", name, figures->wakeUpsPerSecond);
+  std::printf("idle_%s_cpu_percent=%s\n", name, spreadText(spreadOf(percent(figures->cpuShare)), "%.4f").c_str());
+  std::printf("idle_%s_cpu_ticks_percent=%.4f\n", name, 100.0 * figures->tickShare);
+  std::printf("idle_%s_wakeups_per_second=%s\n", name, spreadText(spreadOf(figures->wakeUpsPerSecond), "%.3f").c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seconds = 30;
+  int seconds = 15;
   std::string program = VOSTRA_UTIL_PATH;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(kWindows, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--util") == 0) program = argv[i + 1];
   }
-  std::printf("vostra-util: %s\nidle over %d s: CPU as a share of one core, wake-ups a second\n\n", program.c_str(),
-              seconds);
+  std::printf("vostra-util: %s\nidle over %d s in %d windows: CPU as a share of one core, wake-ups a second,"
+              " min / median / max of the windows\n\n",
+              program.c_str(), seconds, kWindows);
   const auto menu = menuIdle(program, seconds);
   const auto listing = listingIdle(program, seconds);
   const auto terminal = terminalIdle(program, seconds);
-  std::printf("%-40s %11s %6s %12s %4s\n", "waiting in", "CPU", "goal", "wake-ups", "goal");
+  std::printf("%-36s %28s %10s %6s %22s %4s\n", "waiting in", "CPU (schedstat)", "ticks", "goal", "wake-ups", "goal");
   report("the main menu", menu);
   report("List Flash Files, a listing shown", listing);
   report("terminal mode, nothing arriving", terminal);

@@ -1,8 +1,11 @@
-// Figures for the serial channel and paced sending over a pseudo-terminal:
-//   - paced-send throughput (goal >= 200,000 B/s),
-//   - bytes that reach the printer after it sent XOFF (goal <= 1),
-//   - CPU used while send waits for XON and while readLine waits (goal < 1% of a core).
-// The printer's end is the pty master, played by a thread.
+// Figures for the serial channel and paced sending over a pseudo-terminal, each as min /
+// median / max of its repetitions:
+//   - paced-send throughput, ten sends of 32,767 bytes (goal >= 200,000 B/s),
+//   - bytes that reach the printer after it sent XOFF, 20 trials (goal <= 1),
+//   - CPU used while send waits 1 s for XON and while readLine waits 1 s, three times
+//     each (the thread's schedstat; goal < 1% of a core).
+// The printer's end is the pty master, played by a thread. Prints human lines and
+// key=value lines for bench/run.
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -17,11 +20,14 @@
 #include <string>
 #include <utility>
 #include <thread>
+#include <vector>
 
 #include "platform/base/FileDescriptor.h"
 #include "platform/line/SerialChannel.h"
 #include "platform/screen/Console.h"
 #include "support/RawPty.h"
+#include "ProcStat.h"
+#include "Spread.h"
 #include "printer/PacedSender.h"
 #include "ui/ConsoleWaits.h"
 #include "platform/base/ControlCharacters.h"
@@ -50,11 +56,13 @@ struct Pty {
   void send(char byte) { (void)!::write(master.get(), &byte, 1); }
 };
 
+using bench::Spread;
+using bench::spreadOf;
+using bench::spreadText;
+
+// The calling thread's time on a processor (schedstat nanoseconds).
 double threadCpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_THREAD, &usage);
-  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  return std::strtod(bench::readProcFile("/proc/thread-self/schedstat").c_str(), nullptr) / 1e9;
 }
 
 double secondsSince(WallClock::time_point start) {
@@ -84,12 +92,21 @@ void throughput() {
     while (received < buffer.size() * kRounds)
       received += pty.readSome(chunk, sizeof chunk, 1000);
   });
+  std::vector<double> rates;
   auto start = WallClock::now();
-  for (int i = 0; i < kRounds; ++i) PacedSender::send(screen.console, channel, buffer);
+  for (int i = 0; i < kRounds; ++i) {
+    const auto round = WallClock::now();
+    PacedSender::send(screen.console, channel, buffer);
+    rates.push_back(static_cast<double>(buffer.size()) / secondsSince(round));
+  }
   double elapsed = secondsSince(start);
   printer.join();
+  const Spread rate = spreadOf(rates);
   std::printf("paced send throughput: %.0f B/s (%d x %zu bytes in %.3f s; goal >= 200000)\n",
               buffer.size() * kRounds / elapsed, kRounds, buffer.size(), elapsed);
+  std::printf("  a send of %zu bytes, min / median / max of %d: %s B/s\n", buffer.size(), kRounds,
+              spreadText(rate, "%.0f").c_str());
+  std::printf("serial_paced_send_rate=%s\n", spreadText(rate, "%.0f").c_str());
 }
 
 // Two figures. At the printer: bytes that arrive after it sent XOFF. A pty has no
@@ -102,6 +119,7 @@ void bytesAfterXoff() {
   constexpr std::size_t kBefore = 1000;
   std::size_t worstArrived = 0, totalArrived = 0;
   long worstWritten = 0, totalWritten = 0;
+  std::vector<double> reactions;
   for (int trial = 0; trial < kTrials; ++trial) {
     Pty pty;
     Screenless screen;
@@ -137,6 +155,7 @@ void bytesAfterXoff() {
     worstArrived = std::max(worstArrived, arrivedAfter);
     totalArrived += arrivedAfter;
     worstWritten = std::max(worstWritten, reaction);
+    reactions.push_back(static_cast<double>(reaction));
     totalWritten += reaction;
   }
   std::printf("bytes reaching the printer after its XOFF: worst %zu, mean %.1f (pty in-flight)\n",
@@ -144,10 +163,11 @@ void bytesAfterXoff() {
   std::printf("bytes written after XOFF was sent: worst %ld, mean %.2f over %d trials "
               "(goal <= 1)\n",
               worstWritten, static_cast<double>(totalWritten) / kTrials, kTrials);
+  std::printf("serial_bytes_after_xoff=%s\n", spreadText(spreadOf(reactions), "%.0f").c_str());
 }
 
-// The check after one byte found XOFF: CPU while it waits 2 s for XON.
-void cpuWhileSuspended() {
+// The check after one byte found XOFF: CPU while it waits 1 s for XON, as a share of a core.
+double cpuWhileSuspended() {
   Pty pty;
   Screenless screen;
   SerialChannel channel{consoleWaits(screen.console)};
@@ -155,7 +175,7 @@ void cpuWhileSuspended() {
   pty.send(kXoff);
   while (channel.atEnd()) ::usleep(1000);
   std::thread printer([&] {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     pty.send(kXon);
   });
   double cpu = threadCpuSeconds();
@@ -166,15 +186,16 @@ void cpuWhileSuspended() {
   printer.join();
   std::printf("CPU while send waits for XON: %.3f ms in %.2f s = %.3f%% of a core (goal < 1%%)\n",
               cpu * 1e3, elapsed, 100.0 * cpu / elapsed);
+  return cpu / elapsed;
 }
 
-void cpuWhileReadLineWaits() {
+double cpuWhileReadLineWaits() {
   Pty pty;
   Screenless screen;
   SerialChannel channel{consoleWaits(screen.console)};
   openChannel(channel);
   std::thread printer([&] {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     (void)!::write(pty.master.get(), "LINE\r", 5);
   });
   double cpu = threadCpuSeconds();
@@ -185,6 +206,7 @@ void cpuWhileReadLineWaits() {
   printer.join();
   std::printf("CPU while readLine waits: %.3f ms in %.2f s = %.3f%% of a core (goal < 1%%)%s\n",
               cpu * 1e3, elapsed, 100.0 * cpu / elapsed, line == "LINE" ? "" : " [wrong line]");
+  return cpu / elapsed;
 }
 
 }  // namespace
@@ -192,6 +214,11 @@ void cpuWhileReadLineWaits() {
 int main() {
   throughput();
   bytesAfterXoff();
-  cpuWhileSuspended();
-  cpuWhileReadLineWaits();
+  std::vector<double> suspended, readLine;
+  for (int i = 0; i < 3; ++i) {
+    suspended.push_back(100 * cpuWhileSuspended());
+    readLine.push_back(100 * cpuWhileReadLineWaits());
+  }
+  std::printf("serial_cpu_percent_waiting_for_xon=%s\n", spreadText(spreadOf(suspended), "%.4f").c_str());
+  std::printf("serial_cpu_percent_waiting_for_a_line=%s\n", spreadText(spreadOf(readLine), "%.4f").c_str());
 }

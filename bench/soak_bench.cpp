@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -54,6 +55,7 @@
 
 #include "RandomStream.h"
 #include "ProcStat.h"
+#include "Spread.h"
 #include "Harness.h"
 #include "platform/base/FileDescriptor.h"
 
@@ -168,7 +170,7 @@ class ProcessWatch {
   }
 
   // utime + stime in seconds (fields 14 and 15 of /proc/<pid>/stat).
-  double cpuSeconds() const { return vostra::bench::statCpuSeconds(pid_); }
+  double cpuSeconds() const { return vostra::bench::treeCpuSeconds(pid_); }
 
  private:
 #ifdef SYS_poll
@@ -231,6 +233,16 @@ class Soak {
     const Paced& p = paced_[logging ? 1 : 0];
     return p.seconds > 0 ? static_cast<double>(p.bytes) / p.seconds : 0;
   }
+  // The same, MiB of the stream by MiB (where a MiB had at least kLeastPaced paced
+  // bytes in that mode): the repetitions the spread of the figure comes from.
+  std::vector<double> pacedRates(bool logging) const {
+    std::vector<double> rates;
+    for (const auto& [segment, part] : paced_[logging ? 1 : 0].bySegment)
+      if (part.bytes >= kLeastPaced && part.seconds > 0) rates.push_back(static_cast<double>(part.bytes) / part.seconds);
+    return rates;
+  }
+  // The whole soak's rate (keys and panel checks included), MiB by MiB.
+  const std::vector<double>& segmentRates() const { return segmentRates_; }
   const std::vector<Period>& periods() const { return periods_; }
   std::string_view stream() const { return stream_; }
   std::string log() const { return directory_.read("LOG.DAT"); }
@@ -238,6 +250,8 @@ class Soak {
 
  private:
   static constexpr std::size_t kScreenCheckEvery = 256;
+  static constexpr std::size_t kSegment = 1 << 20;
+  static constexpr std::size_t kLeastPaced = 64 << 10;
 
   UtilProcess::Options options() {
     UtilProcess::Options o;
@@ -277,10 +291,16 @@ class Soak {
   std::vector<Period> periods_;
   std::size_t switches_ = 0, clears_ = 0, screenChecks_ = 0;
   double seconds_ = 0, cpuShare_ = 0;
+  struct Part {
+    std::size_t bytes = 0;
+    double seconds = 0;
+  };
   struct Paced {
     std::size_t bytes = 0;
     double seconds = 0;
+    std::map<std::size_t, Part> bySegment;  // by MiB of the stream
   } paced_[2];
+  std::vector<double> segmentRates_;
 };
 
 Failure Soak::wait(const std::function<bool()>& condition, const std::string& what) {
@@ -406,8 +426,12 @@ Failure Soak::sendChunk(std::size_t size, bool switchDuringChunk, bool checkScre
   } else {
     if (auto failure = waitTaken()) return failure;
     Paced& p = paced_[logging_ ? 1 : 0];
+    const double took = std::chrono::duration<double>(Clock::now() - began).count();
     p.bytes += size;
-    p.seconds += std::chrono::duration<double>(Clock::now() - began).count();
+    p.seconds += took;
+    Part& part = p.bySegment[start / kSegment];
+    part.bytes += size;
+    part.seconds += took;
   }
   shown_ += size;
   sinceClear_ += size;
@@ -421,6 +445,8 @@ Failure Soak::sendAll() {
   std::uniform_real_distribution<double> dice(0, 1);
   const double cpuBefore = watch_.cpuSeconds();
   const auto start = Clock::now();
+  auto segmentStart = start;
+  std::size_t segmentBytes = 0;
   for (std::size_t chunks = 1; sent_ < stream_.size(); ++chunks) {
     const bool keys = doublingKnown_;  // none until the count of line bytes is known
     if (keys && sinceClear_ > 0 && dice(random_) * settings_.clearEvery < 1)
@@ -432,6 +458,12 @@ Failure Soak::sendAll() {
     const std::size_t size = nextChunkSize();
     const bool last = sent_ + size == stream_.size();
     if (auto failure = sendChunk(size, switchDuring, last || chunks % kScreenCheckEvery == 0)) return failure;
+    if (sent_ - segmentBytes >= kSegment || last) {
+      const auto now = Clock::now();
+      segmentRates_.push_back(static_cast<double>(sent_ - segmentBytes) / std::chrono::duration<double>(now - segmentStart).count());
+      segmentStart = now;
+      segmentBytes = sent_;
+    }
   }
   seconds_ = std::chrono::duration<double>(Clock::now() - start).count();
   cpuShare_ = (watch_.cpuSeconds() - cpuBefore) / seconds_;
@@ -704,8 +736,14 @@ int main(int argc, char** argv) {
   std::printf("panel compared with the stream          %12zu times\n", soak.screenChecks());
   std::printf("time taken                            %12.1f s\n", soak.seconds());
   std::printf("rate achieved                         %12.0f B/s\n", rate);
-  std::printf("  paced chunks alone, logging off     %12.0f B/s\n", soak.pacedRate(false));
-  std::printf("  paced chunks alone, logging on      %12.0f B/s\n", soak.pacedRate(true));
+  using vostra::bench::spreadOf;
+  using vostra::bench::spreadText;
+  const std::string segments = spreadText(spreadOf(soak.segmentRates()), "%.0f");
+  const std::string pacedOff = spreadText(spreadOf(soak.pacedRates(false)), "%.0f");
+  const std::string pacedOn = spreadText(spreadOf(soak.pacedRates(true)), "%.0f");
+  std::printf("  MiB by MiB, min / median / max      %s B/s\n", segments.c_str());
+  std::printf("  paced chunks alone, logging off     %12.0f B/s (MiB by MiB: %s)\n", soak.pacedRate(false), pacedOff.c_str());
+  std::printf("  paced chunks alone, logging on      %12.0f B/s (MiB by MiB: %s)\n", soak.pacedRate(true), pacedOn.c_str());
   std::printf("vostra-util CPU meanwhile             %12.1f %% of a core\n", 100.0 * soak.cpuShare());
   if (failure) std::printf("\nFAILED: %s\n%s\n", failure.what.c_str(), soak.dump().c_str());
 
@@ -715,8 +753,8 @@ int main(int argc, char** argv) {
   std::printf("soak_extra=%zu\nsoak_format_errors=%d\nsoak_seconds=%.2f\nsoak_rate=%.0f\nsoak_overflow=%d\n",
               verdict.extra, log.formatErrors + log.characterMismatches, soak.seconds(), rate,
               failure.overflow ? 1 : 0);
-  std::printf("soak_paced_rate_logging_off=%.0f\nsoak_paced_rate_logging_on=%.0f\n", soak.pacedRate(false),
-              soak.pacedRate(true));
+  std::printf("soak_paced_rate_logging_off=%s\nsoak_paced_rate_logging_on=%s\n", pacedOff.c_str(), pacedOn.c_str());
+  std::printf("soak_segment_rate=%s\n", segments.c_str());
   std::printf("soak_failure=%s\n", failure ? failure.what.c_str() : "none");
   const bool good = !failure && verdict.lost == 0 && verdict.extra == 0 && log.formatErrors == 0 &&
                     log.characterMismatches == 0 && verdict.periodsWrong == 0;

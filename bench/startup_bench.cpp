@@ -8,13 +8,14 @@
 //     run by run so that the machine's load falls on all of them alike; median,
 //     fastest and slowest;
 //   - peak resident memory (VmHWM) of each once it is ready, median of the same runs;
-//   - CPU used by vostra-util's idle main menu over 10 seconds (schedstat nanoseconds
-//     of the process, and utime + stime ticks as a cross-check);
-//   - vostra-util's peak resident memory after start-up and the idle period.
+//   - CPU used by vostra-util's idle main menu, three starts of 4 seconds each (schedstat
+//     nanoseconds of the process tree, and utime + stime ticks as a cross-check);
+//   - vostra-util's peak resident memory after start-up and the idle period, each start.
 // Prints a table and key=value lines for bench/run; asserts nothing. Run the release
 // build for figures worth quoting.
 //
-//   startup_bench [--runs N] [--idle SECONDS] [--util PATH]   (PATH: another build's vostra-util)
+//   startup_bench [--runs N] [--idle SECONDS] [--util PATH]   (PATH: another build's vostra-util;
+//                                                             SECONDS: of each of the three idle starts)
 
 #include <csignal>
 #include <cstdio>
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "ProcStat.h"
+#include "Spread.h"
 #include "UtilProcess.h"
 #include "support/RawPty.h"
 
@@ -41,7 +43,9 @@ namespace {
 
 using namespace vostra::e2e;
 using vostra::bench::readProcFile;
-using vostra::bench::statCpuSeconds;
+using vostra::bench::Spread;
+using vostra::bench::spreadOf;
+using vostra::bench::spreadText;
 using vostra::bench::treeCpuSeconds;
 using Clock = std::chrono::steady_clock;
 
@@ -117,22 +121,10 @@ void startOnce(Contender& who) {
   endProgram(util);
 }
 
-struct Spread {
-  double min = 0, median = 0, max = 0;
-};
-
-Spread spreadOf(std::vector<double> values) {
-  if (values.empty()) return {};
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-  return {values.front(), median, values.back()};
-}
-
 struct IdleFigures {
   bool started = false;
   double cpuPercent = 0;  // from schedstat
-  long cpuTicks = 0;      // utime + stime over the same period: the cross-check
+  double cpuTicks = 0;    // utime + stime over the same period: the cross-check
   long peakKilobytes = -1;
 };
 
@@ -145,12 +137,12 @@ IdleFigures measureIdle(const std::string& program, int seconds) {
   result.started = true;
   util.settle(milliseconds(200));  // let the first paint finish
   const double cpuBefore = treeCpuSeconds(util.pid());
-  const double ticksBefore = statCpuSeconds(util.pid());
+  const double ticksBefore = vostra::bench::treeTickSeconds(util.pid());
   const auto start = Clock::now();
   util.settle(milliseconds(seconds * 1000));
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   result.cpuPercent = 100.0 * (treeCpuSeconds(util.pid()) - cpuBefore) / wall;
-  result.cpuTicks = std::lround((statCpuSeconds(util.pid()) - ticksBefore) * static_cast<double>(::sysconf(_SC_CLK_TCK)));
+  result.cpuTicks = (vostra::bench::treeTickSeconds(util.pid()) - ticksBefore) * static_cast<double>(::sysconf(_SC_CLK_TCK));
   result.peakKilobytes = statusKilobytes(util.pid(), "VmHWM");
   endProgram(util);
   return result;
@@ -185,7 +177,8 @@ void printKeys(const Contender& who) {
 
 int main(int argc, char** argv) {
   int runs = 20;
-  int idleSeconds = 10;
+  int idleSeconds = 4;
+  constexpr int kIdleStarts = 3;
   std::string util = VOSTRA_UTIL_PATH;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--util") == 0) util = argv[i + 1];
@@ -197,29 +190,39 @@ int main(int argc, char** argv) {
   std::vector<Contender> all = contenders(line, util);
   for (int run = 0; run < runs; ++run)
     for (Contender& who : all) startOnce(who);
-  IdleFigures idle = measureIdle(util, idleSeconds);
+  std::vector<double> idleCpu, idlePeak;
+  double idleTicks = 0;
+  bool idleStarted = true;
+  for (int start = 0; start < kIdleStarts; ++start) {
+    const IdleFigures idle = measureIdle(util, idleSeconds);
+    idleStarted = idleStarted && idle.started;
+    if (!idle.started) continue;
+    idleCpu.push_back(idle.cpuPercent);
+    idlePeak.push_back(static_cast<double>(idle.peakKilobytes) / 1024.0);
+    idleTicks += idle.cpuTicks;
+  }
 
   std::printf("first complete screen and peak resident memory (VmHWM) when ready, %d runs each, taking turns\n", runs);
   std::printf("%-10s %29s    %26s    %23s\n", "", "to the first screen", "CPU by then (schedstat)", "peak memory");
   std::printf("%-10s %8s %8s %8s    %9s %6s %6s    %9s %6s %6s\n", "program", "fastest", "median", "slowest", "least",
               "median", "most", "least", "median", "most");
   for (const Contender& who : all) printStartup(who, runs);
-  if (idle.started) {
-    std::printf("\nidle main menu CPU over %d s: %.3f %% of one core (schedstat); %ld clock ticks (utime + stime)\n",
-                idleSeconds, idle.cpuPercent, idle.cpuTicks);
-    std::printf("peak resident memory (VmHWM) after the idle period: %.2f MB\n",
-                static_cast<double>(idle.peakKilobytes) / 1024.0);
+  if (idleStarted) {
+    std::printf("\nidle main menu CPU, %d starts of %d s: %s %% of one core (schedstat, min / median / max);"
+                " %.0f clock ticks in all (utime + stime)\n",
+                kIdleStarts, idleSeconds, spreadText(spreadOf(idleCpu), "%.3f").c_str(), idleTicks);
+    std::printf("peak resident memory (VmHWM) after the idle period: %s MB\n", spreadText(spreadOf(idlePeak)).c_str());
   }
   std::printf("\n");
   for (const Contender& who : all) printKeys(who);
-  if (idle.started) {
-    std::printf("idle_menu_cpu_percent=%.3f\n", idle.cpuPercent);
-    std::printf("idle_menu_cpu_ticks=%ld\n", idle.cpuTicks);
-    std::printf("idle_peak_mb=%.2f\n", static_cast<double>(idle.peakKilobytes) / 1024.0);
+  if (idleStarted) {
+    std::printf("idle_menu_cpu_percent=%s\n", spreadText(spreadOf(idleCpu), "%.3f").c_str());
+    std::printf("idle_menu_cpu_ticks=%.0f\n", idleTicks);
+    std::printf("idle_peak_mb=%s\n", spreadText(spreadOf(idlePeak)).c_str());
   }
-  const bool failed = all.front().failures > 0 || !idle.started;
+  const bool failed = all.front().failures > 0 || !idleStarted;
   if (all.front().failures > 0) std::printf("\n%d start-up runs never showed the complete first screen\n", all.front().failures);
-  if (!idle.started) std::printf("\nthe idle run never showed the complete first screen\n");
+  if (!idleStarted) std::printf("\nthe idle run never showed the complete first screen\n");
   return failed ? 1 : 0;
 }
 

@@ -1,23 +1,21 @@
-// Terminal mode receive figures, measured in-process: runTerminal runs on the main thread
-// with a console that shows nothing (the console's default backend, with a way to type
-// Alt-L and Esc) and a real pseudo-terminal as COM1; a feeder thread plays the printer and
-// sends bytes at a fixed rate in fixed-size bursts.
+// Terminal mode's receive figures. In-process first: runTerminal on the main thread with
+// a console that shows nothing (the console's default backend, with a way to type Alt-L
+// and Esc) and a real pseudo-terminal as COM1, a feeder thread playing the printer at a
+// fixed rate in 64-byte writes; what the loop costs a byte on the main thread, and the
+// rate at which that cost would fill a processor: the loop's own ceiling, apart from the
+// machine's scheduling. Then the real programs (VersusRun.h): CPU a byte beside tio -x
+// and picocom, and the share of trials received whole, band by band, beside bare_reader.
 //
-//   terminal_bench            the pty's own ceiling, the receive-rate search without and
-//                             with logging, CPU at 11,520 B/s in-process, then the real
-//                             vostra-util beside tio -x and picocom (TerminalVersus.h)
-//   terminal_bench --cpu      the in-process CPU figures only
+//   terminal_bench            both parts
+//   terminal_bench --cpu      the in-process part only
 //   terminal_bench --versus-only [--util PATH] [--reps N] [--seconds S] [--no-versus-cpu]
-//                  [--no-rate-search]
-//                             the comparison only; --util measures another vostra-util
+//                  [--no-pass-rates] [--rounds N] [--trial-seconds S] [--only NAME]
+//                             the real programs only; --util measures another vostra-util
 //
-// A rate counts as sustained when, for the whole run, terminal mode shows every byte
+// In-process, a trial is sustained when for the whole feed terminal mode shows every byte
 // without its 512-byte receive queue overflowing (no condition 69) and the backlog left
-// when the feeder stops is gone within 50 ms. CPU is that of the main thread only
-// (RUSAGE_THREAD), so the feeder's own work is not counted. The receive queue takes what
-// the line holds on every look, so a pty that hands over more than 512 bytes in one lump
-// overflows it however fast the loop is: the first search measures how large those lumps
-// get with a bare reader, which bounds every figure after it.
+// when the feeder stops is gone within 50 ms. CPU is that of the main thread only (its
+// schedstat), so the feeder's own work is not counted.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -35,11 +33,14 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "PacedWrites.h"
 #include "ProcStat.h"
+#include "Spread.h"
 #include "app/Session.h"
 #include "platform/screen/Console.h"
 #include "platform/base/ErrorCondition.h"
@@ -48,7 +49,7 @@
 #include "terminal/TerminalMode.h"
 
 #if VOSTRA_BENCH_HAS_HARNESS
-#include "TerminalVersus.h"
+#include "VersusRun.h"
 #endif
 
 namespace vostra {
@@ -56,11 +57,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The calling thread's time on a processor (schedstat nanoseconds).
 double threadCpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_THREAD, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  std::istringstream sched(bench::readProcFile("/proc/thread-self/schedstat"));
+  double nanoseconds = 0;
+  sched >> nanoseconds;
+  return nanoseconds / 1e9;
 }
 
 // A console backend that shows nothing; its keyboard holds the keys of the run, and
@@ -147,7 +149,7 @@ struct Result {
   int condition = 0;         // 69 when the receive queue overflowed
   bool feederBlocked = false;
   double drainMs = 0;        // time for the backlog to go after the last burst
-  double feederLateMs = 0;   // the feeder's worst lateness against its schedule
+  bench::Lateness writer;    // the feeder's lateness against its schedule
   int widestBacklog = 0;     // most bytes seen waiting on the line after a burst
   double cpuSeconds = 0;     // main thread, from the loop's start to its end
   double wallSeconds = 0;
@@ -160,15 +162,11 @@ void feed(Line& line, BenchTerminal& terminal, const Run& run, Result& result) {
   while (!terminal.running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::string burst(run.burst, '\0');
   for (std::size_t i = 0; i < burst.size(); ++i) burst[i] = static_cast<char>(' ' + i % 95);
-  const auto start = Clock::now();
   const long total = static_cast<long>(run.rate * run.seconds);
-  const auto interval = std::chrono::duration<double>(static_cast<double>(run.burst) / run.rate);
+  bench::WriteSchedule schedule(Clock::now(), std::chrono::duration<double>(static_cast<double>(run.burst) / run.rate));
   long sent = 0;
-  for (long k = 0; sent < total; ++k) {
-    const auto due = start + std::chrono::duration_cast<Clock::duration>(interval * k);
-    std::this_thread::sleep_until(due);
-    result.feederLateMs =
-        std::max(result.feederLateMs, std::chrono::duration<double, std::milli>(Clock::now() - due).count());
+  for (std::size_t k = 0; sent < total; ++k) {
+    schedule.waitFor(k);
     std::size_t done = 0;
     while (done < burst.size()) {
       ssize_t n = ::write(line.master.get(), burst.data() + done, burst.size() - done);
@@ -185,6 +183,7 @@ void feed(Line& line, BenchTerminal& terminal, const Run& run, Result& result) {
     sent += static_cast<long>(run.burst);
     result.widestBacklog = std::max(result.widestBacklog, line.unread());
   }
+  result.writer = schedule.lateness();
   const auto lastBurst = Clock::now();
   const auto giveUp = lastBurst + std::chrono::seconds(2);
   while (line.unread() > 0 && !terminal.finished() && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -223,106 +222,42 @@ Result measure(const Run& run) {
   return result;
 }
 
-// A shared machine can hold the main thread (or the kernel's delivery of pty input) off
-// the processor for some milliseconds; at 200,000 B/s, 2.5 ms of that fills the 512-byte
-// queue whatever the loop does. A rate counts as sustained when one of three trials
-// keeps up; the number of trials used is printed.
-constexpr int kAttempts = 3;
-
-Result measureFairly(const Run& run, int& attempts) {
-  Result r;
-  for (attempts = 1; attempts <= kAttempts; ++attempts) {
-    r = measure(run);
-    if (r.sustained()) break;
-  }
-  attempts = std::min(attempts, kAttempts);
-  return r;
-}
-
-void report(const Run& run, const Result& r, int attempts) {
-  std::printf("  %9.0f B/s  burst %4zu  logging %-3s  %s (trial %d)", run.rate, run.burst, run.logging ? "on" : "off",
-              r.sustained() ? "sustained" : "NOT sustained", attempts);
+void report(const Run& run, const Result& r) {
+  std::printf("  %9.0f B/s  burst %4zu  logging %-3s  %s", run.rate, run.burst, run.logging ? "on" : "off",
+              r.sustained() ? "sustained" : "NOT sustained");
   if (r.condition) std::printf(" (condition %d)", r.condition);
   if (r.feederBlocked) std::printf(" (line buffer full)");
-  std::printf("\n      widest backlog %d B, gone %.1f ms after the last burst, feeder up to %.2f ms late,"
-              " main thread CPU %.1f%% (%.2f us a byte)\n",
-              r.widestBacklog, r.drainMs, r.feederLateMs, 100.0 * r.cpuSeconds / r.wallSeconds,
+  std::printf("\n      widest backlog %d B, gone %.1f ms after the last burst, feeder late %.1f us median, %.0f us max;"
+              " main thread CPU %.1f%% (%.3f us a byte)\n",
+              r.widestBacklog, r.drainMs, r.writer.medianUs, r.writer.maxUs, 100.0 * r.cpuSeconds / r.wallSeconds,
               r.bytes ? 1e6 * r.cpuSeconds / static_cast<double>(r.bytes) : 0.0);
   std::fflush(stdout);
 }
 
-// The same schedule with nothing but a reader that empties the line as fast as it can:
-// true when the pty never handed over more than 512 bytes at once. A bigger lump would
-// overflow the receive queue whatever reads it, so this is the ceiling the line sets.
-bool lineAloneKeepsUp(double rate, int& largest) {
-  Line line;
-  termios mode{};
-  ::tcgetattr(line.slave.get(), &mode);
-  ::cfmakeraw(&mode);
-  ::tcsetattr(line.slave.get(), TCSANOW, &mode);
-  ::fcntl(line.slave.get(), F_SETFL, ::fcntl(line.slave.get(), F_GETFL) | O_NONBLOCK);
-  std::atomic<bool> done{false};
-  std::thread feeder([&] {
-    const std::string burst(64, 'x');
-    const auto start = Clock::now();
-    const auto interval = std::chrono::duration<double>(64.0 / rate);
-    for (long k = 0; k < static_cast<long>(rate * 1.5 / 64); ++k) {
-      std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(interval * k));
-      [[maybe_unused]] auto n = ::write(line.master.get(), burst.data(), burst.size());
+// The loop's cost a byte at `rate` over `trials` trials with logging off and on, taking
+// turns; min / median / max, and the rate at which the median cost fills a processor.
+void loopCost(double rate, int trials) {
+  std::vector<double> cost[2];
+  int sustained[2] = {0, 0};
+  std::printf("\nin-process, %.0f B/s in 64-byte writes, %d trials of 1 s each, logging off and on in turn:\n", rate, trials);
+  for (int trial = 0; trial < trials; ++trial)
+    for (bool logging : {false, true}) {
+      const Run run{rate, logging, 64, 1.0};
+      const Result r = measure(run);
+      report(run, r);
+      sustained[logging] += r.sustained();
+      if (r.bytes > 0 && r.condition == 0) cost[logging].push_back(1e6 * r.cpuSeconds / static_cast<double>(r.bytes));
     }
-    done = true;
-  });
-  largest = 0;
-  char buffer[4096];
-  while (!done) {
-    pollfd p{line.slave.get(), POLLIN, 0};
-    ::poll(&p, 1, 10);
-    int got = 0;
-    for (ssize_t n; (n = ::read(line.slave.get(), buffer, sizeof buffer)) > 0;) got += static_cast<int>(n);
-    largest = std::max(largest, got);
+  std::printf("\n# key=value\n");
+  for (bool logging : {false, true}) {
+    const bench::Spread s = bench::spreadOf(cost[logging]);
+    const char* mode = logging ? "on" : "off";
+    std::printf("inprocess_us_per_byte_logging_%s=%s\n", mode, bench::spreadText(s, "%.3f").c_str());
+    std::printf("inprocess_ceiling_logging_%s=%.0f %.0f %.0f\n", mode, s.max > 0 ? 1e6 / s.max : 0.0,
+                s.median > 0 ? 1e6 / s.median : 0.0, s.min > 0 ? 1e6 / s.min : 0.0);
+    std::printf("inprocess_sustained_logging_%s=%d %d\n", mode, sustained[logging], trials);
   }
-  feeder.join();
-  return largest <= 512;
-}
-
-// The highest rate that passes `trial`: doubling up to the first failure, then halving the gap.
-template <typename Trial>
-double searchRate(Trial trial) {
-  double good = 0, bad = 0;
-  for (double rate = 25'000; rate <= 12'800'000; rate *= 2) {
-    if (!trial(rate)) {
-      bad = rate;
-      break;
-    }
-    good = rate;
-  }
-  if (bad == 0) return good;
-  for (int step = 0; step < 5; ++step) {
-    double rate = (good + bad) / 2;
-    (trial(rate) ? good : bad) = rate;
-  }
-  return good;
-}
-
-// One rate of terminal mode, reported; the cost per byte of the best sustained run is kept.
-auto terminalTrial(bool logging, double& microsecondsPerByte) {
-  return [logging, &microsecondsPerByte](double rate) {
-    Run run{rate, logging};
-    int attempts = 0;
-    Result r = measureFairly(run, attempts);
-    report(run, r, attempts);
-    if (r.sustained() && r.bytes > 0) microsecondsPerByte = 1e6 * r.cpuSeconds / static_cast<double>(r.bytes);
-    return r.sustained();
-  };
-}
-
-bool lineTrial(double rate) {
-  int largest = 0;
-  bool ok = false;
-  for (int attempt = 1; attempt <= kAttempts && !ok; ++attempt) ok = lineAloneKeepsUp(rate, largest);
-  std::printf("  %9.0f B/s  line alone: largest lump %d B  %s\n", rate, largest, ok ? "fits the queue" : "TOO BIG");
   std::fflush(stdout);
-  return ok;
 }
 
 }  // namespace
@@ -343,7 +278,9 @@ int main(int argc, char** argv) {
     if (arg == "--reps" && i + 1 < argc) versus.repetitions = std::max(1, std::atoi(argv[++i]));
     if (arg == "--seconds" && i + 1 < argc) versus.seconds = std::max(0.5, std::atof(argv[++i]));
     if (arg == "--no-versus-cpu") versus.cpu = false;
-    if (arg == "--no-rate-search") versus.rateSearch = false;
+    if (arg == "--no-pass-rates") versus.passRates = false;
+    if (arg == "--rounds" && i + 1 < argc) versus.rounds = std::max(1, std::atoi(argv[++i]));
+    if (arg == "--trial-seconds" && i + 1 < argc) versus.trialSeconds = std::max(0.2, std::atof(argv[++i]));
     if (arg == "--only" && i + 1 < argc) versus.only = argv[++i];
 #endif
   }
@@ -352,42 +289,13 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(directory);
 
   std::printf("terminal mode: runTerminal in-process with a console that shows nothing, COM1 on a pty;\n"
-              "the last section runs the real vostra-util, tio -x and picocom in a pty instead\n");
+              "then the real vostra-util beside tio -x, picocom and bare_reader, each in a pty\n");
 #ifdef NDEBUG
   std::printf("build: optimised\n");
 #else
   std::printf("build: debug (figures are lower than those of a release build)\n");
 #endif
-  double line = 0, off = 0, on = 0, costOff = 0, costOn = 0;
-  if (!cpuOnly && !versusOnly) {
-    std::printf("\nthe pty alone (bursts of 64 B, a bare reader; 3 trials a rate):\n");
-    line = searchRate(lineTrial);
-    std::printf("\nreceive rate, logging off:\n");
-    off = searchRate(terminalTrial(false, costOff));
-    std::printf("\nreceive rate, logging on (LOG.DAT in %s):\n", directory.c_str());
-    on = searchRate(terminalTrial(true, costOn));
-  }
-
-  if (!versusOnly) {
-    std::printf("\nCPU at 11,520 B/s for 3 s:\n");
-    for (std::size_t burst : {1, 16}) {
-      for (bool logging : {false, true}) {
-        Run run{11'520, logging, burst, 3.0};
-        int attempts = 0;
-        Result r = measureFairly(run, attempts);
-        report(run, r, attempts);
-      }
-    }
-  }
-
-  if (!cpuOnly && !versusOnly) {
-    std::printf("\nhighest sustained receive rate: %.0f B/s logging off, %.0f B/s logging on (goal >= 200000)\n",
-                off, on);
-    std::printf("the pty alone stays within 512-byte lumps up to %.0f B/s on this machine\n", line);
-    std::printf("main thread CPU per byte: %.2f us logging off, %.2f us logging on"
-                " (the loop alone could show %.0f and %.0f B/s)\n",
-                costOff, costOn, costOff > 0 ? 1e6 / costOff : 0.0, costOn > 0 ? 1e6 / costOn : 0.0);
-  }
+  if (!versusOnly) loopCost(200'000, 5);
   std::filesystem::current_path("/");
   std::filesystem::remove_all(directory);
 #if VOSTRA_BENCH_HAS_HARNESS
